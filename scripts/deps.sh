@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a step needs, and only those that are
+# missing: nothing runs apt when everything is there. Usage: deps.sh build|test|bench
+set -euo pipefail
+
+build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
+       libsoup-3.0-dev libssl-dev libgtest-dev)
+test=("${build[@]}" xvfb openbox x11-utils xdotool dbus python3 python3-xlib)
+
+case "${1:-build}" in
+    build) wanted=("${build[@]}") ;;
+    test) wanted=("${test[@]}") ;;
+    *) echo "deps.sh: unknown step '$1'" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q "${missing[@]}"

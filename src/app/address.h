@@ -1,0 +1,27 @@
+// What an address text means: how a stored address is normalised, and what the
+// web view loads for an address, the way a browser's address bar reads it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantor {
+
+// Lower-cases the parts of an address that are case-insensitive, the scheme
+// and the host, and keeps the rest (user, path, query, fragment) as it stands.
+// Without a scheme the text up to the first "/", "?" or "#" counts as the host.
+std::string lower_scheme_and_host(std::string_view address);
+
+// What the main window shows for an address.
+struct Target {
+    enum class Kind { Uri, Welcome };
+    Kind kind;
+    std::string uri;  // the address to load; empty for the welcome page
+};
+
+// An address with a scheme loads as it stands; one that reads as a host name
+// (a dot and no blank, or "localhost") loads over HTTPS (plain HTTP for
+// localhost); anything else, the empty text included, shows the welcome page.
+Target resolve_address(std::string_view address);
+
+}  // namespace vantor

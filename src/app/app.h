@@ -1,0 +1,80 @@
+// The application object: the state all windows share, the start-up sequence
+// (launch name, preferences, main window) and the last write at quit.
+#pragma once
+
+#include <gtkmm/application.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "settings/prefs_store.h"
+#include "settings/window_record.h"
+
+namespace vantor {
+
+class MainWindow;
+class WebContext;
+
+// Direction of Preferences and winpos.
+enum class Mode { Read, Write };
+
+inline constexpr const char* kPrefsWriteFailed = "Preferencesfile could not be written.";
+
+class App : public Gtk::Application {
+public:
+    static Glib::RefPtr<App> create(Platform platform);
+    ~App() override;
+
+    // Shared state of the run.
+    std::int64_t msgOK = 0;          // the message dialog's answer: 1 for OK
+    bool passOK = false;             // the password prompt's verdict
+    std::string passTyped;           // the password just accepted at the gate, for one opening
+    std::vector<std::string> prefs;  // the preferences file's lines
+    std::string theApp;              // the launch name
+    std::string thePASS;             // the stored password record; empty: no password
+    std::string theURL;              // the address the main window shows
+    bool wblock = false;             // pop-up windows blocked
+    WinCoords wincoords;             // the main window's left, top, width, height
+    bool wopen = false;              // the main window has opened
+
+    const Platform& platform() const { return platform_; }
+
+    // The main window, built hidden (and loading its address) on first use.
+    MainWindow& window1();
+    // The main window if one exists.
+    MainWindow* window1_if_open() const { return window1_.get(); }
+
+    // Titles the main window with the address and shows it there.
+    void toonURL();
+
+    // Reads the preferences of the launch name, or writes them back.
+    void Preferences(Mode mode);
+    // Moves the window geometry between wincoords and the list of lines.
+    void winpos(Mode mode);
+
+protected:
+    explicit App(Platform platform);
+    void on_activate() override;
+
+
+private:
+    void Event_Open();
+    void Event_Close();
+    void on_shutdown();
+    void on_main_window_hidden();
+    void report_write_failure(bool wait);
+    WebContext& web_context();
+
+    Platform platform_;
+    PrefsStore store_;
+    std::unique_ptr<WebContext> web_context_;
+    std::unique_ptr<MainWindow> window1_;
+    std::vector<std::unique_ptr<MainWindow>> closed_windows_;
+    bool read_failed_ = false;
+    bool quitting_ = false;
+};
+
+}  // namespace vantor

@@ -1,0 +1,42 @@
+// The main window: a web view that fills it, titled with the address. It comes
+// back at the stored place and size and records every resize.
+#pragma once
+
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
+
+#include <memory>
+
+#include "browser/web_view.h"
+
+namespace vantor {
+
+class App;
+
+class MainWindow : public Gtk::ApplicationWindow {
+public:
+    MainWindow(App& app, WebContext& context);
+    ~MainWindow() override;
+
+    WebView& URL() { return *url_; }
+
+    // The window's first opening, while it is still hidden: the web view
+    // starts loading the address, then the stored geometry is applied.
+    void open();
+
+protected:
+    bool on_configure_event(GdkEventConfigure* event) override;
+
+private:
+    void URL_Open();
+    void Event_Open();
+    void Event_Resized();
+
+    App& app_;
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
+    std::unique_ptr<WebView> url_;
+    int last_width_ = 0;
+    int last_height_ = 0;
+};
+
+}  // namespace vantor
