@@ -111,6 +111,7 @@ void App::report_write_failure(bool wait) {
         return;
     }
     dialog->signal_response().connect([dialog](int) {
+        dialog->hide();
         Glib::signal_idle().connect_once([dialog] { delete dialog; });
     });
     dialog->show();

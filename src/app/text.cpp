@@ -14,6 +14,16 @@ struct GFreeDeleter {
     void operator()(gchar* p) const { g_free(p); }
 };
 
+// Valid UTF-8 with NUL bytes allowed: g_utf8_validate_len rejects every NUL,
+// so each NUL-free run is validated on its own.
+bool valid_utf8(std::string_view text) {
+    for (const auto run : split(text, '\0')) {
+        if (!g_utf8_validate_len(run.data(), static_cast<gsize>(run.size()), nullptr))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view trim(std::string_view text) {
@@ -24,7 +34,9 @@ std::string_view trim(std::string_view text) {
 }
 
 std::string lower(std::string_view text) {
-    if (g_utf8_validate_len(text.data(), static_cast<gsize>(text.size()), nullptr)) {
+    // An empty view may hold no data pointer at all, which g_utf8_strdown refuses.
+    if (text.empty()) return {};
+    if (valid_utf8(text)) {
         // g_utf8_strdown stops at a NUL byte, so lower each NUL-free run.
         std::string out;
         out.reserve(text.size());

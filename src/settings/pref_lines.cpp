@@ -123,7 +123,9 @@ void read_records(const std::vector<std::string>& lines, std::string_view launch
 
 void write_records(std::vector<std::string>& lines, std::string_view launch,
                    std::string_view url, std::string_view pass) {
-    if (trim(url) != launch) {
+    // Compared trimmed on both sides: an address is always written trimmed, so a
+    // launch name with blanks at its ends would otherwise never count as unset.
+    if (trim(url) != trim(launch)) {
         place_record(lines, launch, LineKind::Address, address_line(url, launch));
     } else {
         remove_record(lines, launch, LineKind::Address);

@@ -1,0 +1,206 @@
+"""Drives the built program as a user would: started under a launch name with
+its own home folder, watched through the X server, closed with the close box,
+and served pages by a local web server on 127.0.0.1."""
+
+import http.server
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+from Xlib import X, display as xdisplay
+from Xlib.protocol import event as xevent
+
+VANTOR = os.environ.get("VANTOR_BIN", os.path.join(os.path.dirname(__file__), "../../build/vantor"))
+
+
+def wait_for(predicate, timeout=20.0, interval=0.05, what="condition"):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Home:
+    """A user's home folder of its own, with the XDG folders inside it."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="vantor-e2e-")
+        self.config = os.path.join(self.path, ".config")
+        self.bin = os.path.join(self.path, "bin")
+        os.makedirs(self.bin)
+
+    def cleanup(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+    def env(self):
+        env = dict(os.environ)
+        env.update(HOME=self.path, XDG_CONFIG_HOME=self.config,
+                   XDG_DATA_HOME=os.path.join(self.path, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(self.path, ".cache"),
+                   LC_ALL="C.UTF-8", TZ="UTC")
+        return env
+
+    def link(self, name):
+        """The program installed under another name, as a symlink."""
+        path = os.path.join(self.bin, name)
+        if not os.path.lexists(path):
+            os.symlink(os.path.abspath(VANTOR), path)
+        return path
+
+    def prefs_path(self, file_name):
+        return os.path.join(self.config, file_name)
+
+    def write_prefs(self, file_name, data: bytes):
+        os.makedirs(self.config, exist_ok=True)
+        with open(self.prefs_path(file_name), "wb") as f:
+            f.write(data)
+
+    def read_prefs(self, file_name) -> bytes:
+        with open(self.prefs_path(file_name), "rb") as f:
+            return f.read()
+
+
+class Program:
+    """One run of the program, started as `path` with the home's environment."""
+
+    def __init__(self, home, path):
+        self.display = xdisplay.Display()
+        self.process = subprocess.Popen([path], env=home.env(), cwd=home.path,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._window = None
+
+    def _client_windows(self, window):
+        try:
+            children = window.query_tree().children
+        except Exception:
+            return
+        for child in children:
+            yield child
+            yield from self._client_windows(child)
+
+    def _find_window(self):
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for window in self._client_windows(self.display.screen().root):
+            try:
+                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+                if (pid and pid.value[0] == self.process.pid
+                        and window.get_attributes().map_state == X.IsViewable
+                        and window.get_wm_transient_for() is None
+                        and window.get_geometry().width > 32):
+                    return window
+            except Exception:
+                continue
+        return None
+
+    def window(self, timeout=20.0):
+        """The main window, once it is on screen."""
+        if self._window is None:
+            self._window = wait_for(self._find_window, timeout, what="the main window")
+        return self._window
+
+    def title(self):
+        name = self.window().get_full_property(self.display.intern_atom("_NET_WM_NAME"),
+                                               self.display.intern_atom("UTF8_STRING"))
+        return name.value.decode() if name else None
+
+    def frame(self):
+        """The window's frame, the window manager's parent of the client window."""
+        window = self.window()
+        root = self.display.screen().root
+        while True:
+            parent = window.query_tree().parent
+            if parent == root or parent is None:
+                return window
+            window = parent
+
+    def geometry(self):
+        """left, top of the frame and width, height of the client: what the program stores."""
+        frame = self.frame().get_geometry()
+        client = self.window().get_geometry()
+        return frame.x, frame.y, client.width, client.height
+
+    def resize(self, width, height):
+        subprocess.run(["xdotool", "windowsize", str(self.window().id), str(width), str(height)],
+                       check=True)
+
+    def close(self):
+        """Presses the close box: the window manager's delete request."""
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        message = xevent.ClientMessage(window=self.window(), client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        self.window().send_event(message)
+        self.display.flush()
+
+    def pixels(self):
+        """The window's content as a list of RGB rows."""
+        geometry = self.window().get_geometry()
+        image = self.window().get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xffffffff)
+        data, rows = image.data, []
+        for y in range(geometry.height):
+            row = data[y * geometry.width * 4:(y + 1) * geometry.width * 4]
+            rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
+        return rows
+
+    def wait(self, timeout=20.0):
+        try:
+            return self.process.wait(timeout)
+        finally:
+            self.display.close()
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Server:
+    """An HTTP server on 127.0.0.1 with fixed pages; it records each request."""
+
+    def __init__(self):
+        self.pages = {}
+        self.requests = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                server.requests.append((self.path, dict(self.headers)))
+                page = server.pages.get(self.path)
+                if page is None:
+                    self.send_error(404)
+                    return
+                body, headers = page
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Length", str(len(body)))
+                for key, value in headers.items():
+                    self.send_header(key, value)
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.httpd.server_address[1]}{path}"
+
+    def serve(self, path, body: str, headers=None):
+        self.pages[path] = (body.encode(), headers or {})
+
+    def requested(self, path):
+        return [headers for p, headers in self.requests if p == path]
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()

@@ -1,0 +1,136 @@
+#include "gui_fixture.h"
+
+#include <glib/gstdio.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/main.h>
+#include <gtkmm/window.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace vantor::test {
+
+TempDir::TempDir() {
+    gchar* made = g_dir_make_tmp("vantor-test-XXXXXX", nullptr);
+    if (made == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = made;
+    g_free(made);
+}
+
+TempDir::~TempDir() {
+    const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool file_exists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
+
+WebServer::WebServer() : server_(adopt_ref(soup_server_new(nullptr, nullptr))) {
+    GError* error = nullptr;
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+    const bool listening = soup_server_listen(server_.get(), address, SoupServerListenOptions(0), &error);
+    g_object_unref(address);
+    g_object_unref(loopback);
+    if (!listening) {
+        const std::string message = error->message;
+        g_error_free(error);
+        throw std::runtime_error("test server: " + message);
+    }
+    GSList* uris = soup_server_get_uris(server_.get());
+    GUri* uri = static_cast<GUri*>(uris->data);
+    base_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    soup_server_add_handler(server_.get(), nullptr, &WebServer::handle, this, nullptr);
+}
+
+std::string WebServer::url(const std::string& path) const { return base_ + path; }
+
+void WebServer::serve(const std::string& path, std::string body, std::string content_type) {
+    bodies_[path] = {std::move(body), std::move(content_type)};
+}
+
+std::vector<std::string> WebServer::requests() const { return requests_; }
+
+bool WebServer::was_requested(const std::string& path) const {
+    for (const auto& request : requests_) {
+        if (request == path) return true;
+    }
+    return false;
+}
+
+void WebServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
+                       gpointer self) {
+    auto* server = static_cast<WebServer*>(self);
+    server->requests_.emplace_back(path);
+    const auto found = server->bodies_.find(path);
+    if (found == server->bodies_.end()) {
+        soup_server_message_set_status(msg, 404, nullptr);
+        return;
+    }
+    const auto& [body, type] = found->second;
+    soup_server_message_set_status(msg, 200, nullptr);
+    soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
+}
+
+bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto context = Glib::MainContext::get_default();
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        // Wake at least every 10 ms, so a deadline passes even when nothing happens.
+        auto tick = Glib::signal_timeout().connect([] { return false; }, 10);
+        context->iteration(true);
+        tick.disconnect();
+    }
+    return true;
+}
+
+void spin(std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    wait_until([&] { return std::chrono::steady_clock::now() >= until; }, duration * 2);
+}
+
+Platform test_platform(const TempDir& dir, const std::string& launch) {
+    Platform platform;
+    platform.executable_path = dir.path() + "/bin/" + launch;
+    platform.prefs_dir = dir.path() + "/config";
+    platform.data_dir = dir.path() + "/data/vantor";
+    platform.cache_dir = dir.path() + "/cache/vantor";
+    platform.update_site = "http://127.0.0.1:9";
+    platform.open_uri = [](const std::string&) {};
+    return platform;
+}
+
+int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
+    app->signal_activate().connect(
+        [app, body] {
+            Glib::signal_idle().connect_once([app, body] {
+                body();
+                for (auto* window : app->get_windows()) window->close();
+            });
+        },
+        true);
+    return app->run();
+}
+
+std::vector<Gtk::Window*> shown_windows() {
+    std::vector<Gtk::Window*> shown;
+    for (auto* window : Gtk::Window::list_toplevels()) {
+        if (window->get_visible()) shown.push_back(window);
+    }
+    return shown;
+}
+
+}  // namespace vantor::test

@@ -1,0 +1,165 @@
+// The program opening its page in the real window: the launch name titles it,
+// the stored address loads, the stored geometry is in place before the window
+// is first shown, resizes reach the file at quit, and a preferences folder
+// that cannot be written is reported while the program goes on.
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include "browser/main_window.h"
+#include "gui_fixture.h"
+
+namespace vantor::test {
+namespace {
+
+std::string prefs_of(const TempDir& dir, const std::string& file) {
+    return read_file(dir.path() + "/config/" + file);
+}
+
+void write_prefs(const TempDir& dir, const std::string& file, const std::string& text) {
+    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
+    write_file(dir.path() + "/config/" + file, text);
+}
+
+TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
+    TempDir dir;
+    auto app = App::create(test_platform(dir, "Portal"));
+    std::string title, shown_html_uri;
+    int x = -1, y = -1, width = 0, height = 0;
+    std::string file_at_start;
+    const int status = run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
+        title = window.get_title();
+        file_at_start = prefs_of(dir, "vntr_portal.ini");
+        ASSERT_TRUE(wait_until([&] { return !window.URL().uri().empty(); }));
+        shown_html_uri = window.URL().uri();
+        window.get_position(x, y);
+        window.get_size(width, height);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(title, "Portal");
+    EXPECT_EQ(shown_html_uri, "about:blank") << "a plain name shows the built-in page";
+    EXPECT_EQ(file_at_start, "# Vantor prefs\n");
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 45);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(prefs_of(dir, "vntr_portal.ini"), "# Vantor prefs\nwin:0:45:640:480\n");
+}
+
+TEST(MainWindow, HostNameLaunchNameLoadsItOverHttps) {
+    TempDir dir;
+    auto app = App::create(test_platform(dir, "intranet.example.invalid"));
+    std::string uri, title;
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return !window.URL().uri().empty(); }));
+        uri = window.URL().uri();
+        title = window.get_title();
+    });
+    EXPECT_EQ(uri, "https://intranet.example.invalid/");
+    EXPECT_EQ(title, "intranet.example.invalid");
+}
+
+TEST(MainWindow, StoredAddressIsLoadedAndTitlesTheWindow) {
+    TempDir dir;
+    WebServer server;
+    server.serve("/Start/Page", "<!doctype html><title>served</title><h1>Served page</h1>");
+    const auto address = server.url("/Start/Page");
+    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\n" + address + "\tPortal;\n");
+    auto app = App::create(test_platform(dir, "Portal"));
+    std::string title, page_title;
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return server.was_requested("/Start/Page"); }));
+        ASSERT_TRUE(wait_until([&] {
+            const char* t = webkit_web_view_get_title(window.URL().get());
+            return t != nullptr && std::string(t) == "served";
+        }));
+        title = window.get_title();
+    });
+    EXPECT_EQ(title, address) << "the path keeps its capitals";
+}
+
+TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
+    TempDir dir;
+    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\nwin:300:200:700:500\n");
+    auto app = App::create(test_platform(dir, "Portal"));
+    int map_width = 0, map_height = 0, map_x = -1, map_y = -1;
+    std::vector<std::int64_t> coords_after_open;
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
+        // The size asked for before the window was shown is the size it was shown at.
+        window.get_size(map_width, map_height);
+        spin(std::chrono::milliseconds(300));
+        window.get_position(map_x, map_y);
+        coords_after_open = app->wincoords;
+
+        window.resize(820, 610);
+        ASSERT_TRUE(wait_until([&] { return app->wincoords.size() == 4 && app->wincoords[2] == 820; }));
+    });
+    EXPECT_EQ(map_width, 700);
+    EXPECT_EQ(map_height, 500);
+    EXPECT_EQ(map_x, 300);
+    EXPECT_EQ(map_y, 200);
+    EXPECT_EQ(coords_after_open, (std::vector<std::int64_t>{300, 200, 700, 500}))
+        << "applying the stored geometry is not a resize";
+    EXPECT_EQ(prefs_of(dir, "vntr_portal.ini"), "# Vantor prefs\nwin:300:200:820:610\n");
+}
+
+TEST(MainWindow, StoredPlaceOffEveryScreenComesBackOntoThePrimaryMonitor) {
+    TempDir dir;
+    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\nwin:5000:3000:700:500\n");
+    auto app = App::create(test_platform(dir, "Portal"));
+    int x = -1, y = -1, width = 0, height = 0;
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
+        spin(std::chrono::milliseconds(300));
+        window.get_position(x, y);
+        window.get_size(width, height);
+    });
+    EXPECT_LT(x, 1920 - 100);
+    EXPECT_LT(y, 1080 - 100);
+    EXPECT_EQ(width, 700);
+    EXPECT_EQ(height, 500);
+}
+
+TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
+    TempDir dir;
+    auto platform = test_platform(dir, "Portal");
+    write_file(dir.file("not-a-folder"), "a file where the folder should be\n");
+    platform.prefs_dir = dir.file("not-a-folder") + "/config";
+    auto app = App::create(platform);
+    std::vector<std::string> messages;
+    bool main_window_shown = false;
+    // Answers every message box as a user would, noting its text.
+    auto answer = Glib::signal_timeout().connect(
+        [&] {
+            for (auto* window : shown_windows()) {
+                if (auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window)) {
+                    messages.push_back(dialog->property_text().get_value());
+                    dialog->response(Gtk::RESPONSE_OK);
+                }
+            }
+            return true;
+        },
+        50);
+    const int status = run_app(app, [&] {
+        ASSERT_TRUE(wait_until([&] { return messages.size() == 1; }));
+        main_window_shown = app->window1().get_mapped();
+        app->theURL = "http://127.0.0.1:9/changed";
+        app->Preferences(Mode::Write);
+        ASSERT_TRUE(wait_until([&] { return messages.size() == 2; }));
+        EXPECT_EQ(app->theURL, "http://127.0.0.1:9/changed") << "settings stay in memory";
+    });
+    answer.disconnect();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(main_window_shown);
+    ASSERT_EQ(messages.size(), 3u) << "start, the write, and the write at quit";
+    for (const auto& text : messages) EXPECT_EQ(text, "Preferencesfile could not be written.");
+}
+
+}  // namespace
+}  // namespace vantor::test
