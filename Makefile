@@ -2,9 +2,17 @@
 # Both install the Debian packages that are missing first.
 
 BUILD ?= build
+ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?=
+XRUN := scripts/xrun.sh
+# The suppressions name system libraries, which only full stacks show; full
+# stacks are slow, so the tests of the pure rules (no GTK) keep the fast ones.
+SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
+FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
 
-.PHONY: all build run test unit deps deps-test clean
+.PHONY: all build run test test-plain test-sanitize deps deps-test clean
 
 all: build
 
@@ -17,15 +25,28 @@ deps-test:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS)
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
 run: build
 	$(BUILD)/vantor
 
-test: deps-test $(BUILD)/build.ninja
+# Every test, once as built and once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer; a sanitizer report fails the run.
+test: deps-test
+	$(MAKE) --no-print-directory test-plain test-sanitize
+
+test-plain: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
-	scripts/xrun.sh ctest --test-dir $(BUILD) --output-on-failure
+	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
+
+test-sanitize: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD)
+	$(SANITIZER_ENV) $(FAST_STACKS) ctest --test-dir $(ASAN_BUILD) --output-on-failure -L unit
+	$(SANITIZER_ENV) $(FULL_STACKS) $(XRUN) ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE unit
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -72,8 +72,10 @@ class Program:
 
     def __init__(self, home, path):
         self.display = xdisplay.Display()
-        self.process = subprocess.Popen([path], env=home.env(), cwd=home.path,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.log_path = os.path.join(home.path, f"stderr-{time.monotonic_ns()}.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([path], env=home.env(), cwd=home.path,
+                                            stdout=subprocess.DEVNULL, stderr=log)
         self._window = None
 
     def _client_windows(self, window):
@@ -148,6 +150,11 @@ class Program:
             row = data[y * geometry.width * 4:(y + 1) * geometry.width * 4]
             rows.append([(row[i + 2], row[i + 1], row[i]) for i in range(0, len(row), 4)])
         return rows
+
+    def log_tail(self, lines=40):
+        """The end of what the program wrote to stderr (sanitizer reports among it)."""
+        with open(self.log_path, "rb") as log:
+            return b"\n".join(log.read().splitlines()[-lines:]).decode(errors="replace")
 
     def wait(self, timeout=20.0):
         try:

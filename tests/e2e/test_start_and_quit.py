@@ -30,7 +30,9 @@ class StartAndQuit(unittest.TestCase):
 
     def close_and_wait(self, program):
         program.close()
-        self.assertEqual(program.wait(), 0, "closing the last window quits with status 0")
+        status = program.wait()
+        self.assertEqual(status, 0, "closing the last window quits with status 0\n"
+                         + program.log_tail())
 
     def test_two_link_names_are_two_web_apps_with_two_files(self):
         for name in ("mail.example.invalid", "Portal"):
