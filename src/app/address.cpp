@@ -6,21 +6,27 @@ namespace vantor {
 
 namespace {
 
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Length of the scheme, without its ":", or 0 when the text has none. "host:8080"
 // is a host with a port, as browsers read it, not a scheme called "host".
 std::size_t scheme_length(std::string_view text) {
-    if (text.empty() || !is_alpha(text[0])) return 0;
+    if (text.empty() || !is_alpha(text[0]))
+        return 0;
     std::size_t i = 1;
-    while (i < text.size() &&
-           (is_alpha(text[i]) || is_digit(text[i]) || text[i] == '+' || text[i] == '-' ||
-            text[i] == '.'))
+    while (i < text.size() && (is_alpha(text[i]) || is_digit(text[i]) || text[i] == '+' ||
+                               text[i] == '-' || text[i] == '.'))
         ++i;
-    if (i >= text.size() || text[i] != ':') return 0;
+    if (i >= text.size() || text[i] != ':')
+        return 0;
     std::size_t k = i + 1;
-    while (k < text.size() && is_digit(text[k])) ++k;
+    while (k < text.size() && is_digit(text[k]))
+        ++k;
     const bool port_follows =
         k > i + 1 && (k == text.size() || text[k] == '/' || text[k] == '?' || text[k] == '#');
     return port_follows ? 0 : i;
@@ -62,18 +68,22 @@ std::string lower_scheme_and_host(std::string_view address) {
 }
 
 Target resolve_address(std::string_view address) {
-    if (scheme_length(address) > 0) return {Target::Kind::Uri, std::string(address)};
-    if (address.empty() || has_blank(address)) return {Target::Kind::Welcome, {}};
+    if (scheme_length(address) > 0)
+        return {Target::Kind::Uri, std::string(address)};
+    if (address.empty() || has_blank(address))
+        return {Target::Kind::Welcome, {}};
 
     const auto host_end = authority_end(address, 0);
-    const auto host = lower(address.substr(0, address.find(':') < host_end ? address.find(':')
-                                                                          : host_end));
+    const auto host =
+        lower(address.substr(0, address.find(':') < host_end ? address.find(':') : host_end));
     const bool local = host == "localhost";
-    if (!local && address.find('.') == std::string_view::npos) return {Target::Kind::Welcome, {}};
+    if (!local && address.find('.') == std::string_view::npos)
+        return {Target::Kind::Welcome, {}};
 
     std::string uri = local ? "http://" : "https://";
     uri += address;
-    if (host_end == address.size()) uri += '/';
+    if (host_end == address.size())
+        uri += '/';
     return {Target::Kind::Uri, uri};
 }
 

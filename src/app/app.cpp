@@ -4,6 +4,7 @@
 #include <glibmm/miscutils.h>
 #include <gtkmm/messagedialog.h>
 
+#include "app/appearance.h"
 #include "app/launch_name.h"
 #include "browser/main_window.h"
 #include "browser/web_view.h"
@@ -34,16 +35,20 @@ void App::on_shutdown() {
 }
 
 void App::Event_Open() {
+    follow_desktop_appearance();
     theApp = launch_name(platform_.executable_path);
     theURL = theApp;
     store_ = PrefsStore(Glib::build_filename(platform_.prefs_dir, prefs_file_name(theApp)));
     Preferences(Mode::Read);
 
     window1().show();
-    if (read_failed_) report_write_failure(false);
+    if (read_failed_)
+        report_write_failure(false);
 }
 
-void App::Event_Close() { Preferences(Mode::Write); }
+void App::Event_Close() {
+    Preferences(Mode::Write);
+}
 
 MainWindow& App::window1() {
     if (!window1_) {
@@ -65,9 +70,9 @@ void App::on_main_window_hidden() {
 WebContext& App::web_context() {
     if (!web_context_) {
         const auto folder = web_data_folder_name(theApp);
-        web_context_ = std::make_unique<WebContext>(
-            Glib::build_filename(platform_.data_dir, folder),
-            Glib::build_filename(platform_.cache_dir, folder));
+        web_context_ =
+            std::make_unique<WebContext>(Glib::build_filename(platform_.data_dir, folder),
+                                         Glib::build_filename(platform_.cache_dir, folder));
     }
     return *web_context_;
 }
@@ -89,7 +94,8 @@ void App::Preferences(Mode mode) {
     }
     write_records(prefs, theApp, theURL, thePASS);
     winpos(Mode::Write);
-    if (!store_.write(join_lines(prefs))) report_write_failure(quitting_);
+    if (!store_.write(join_lines(prefs)))
+        report_write_failure(quitting_);
 }
 
 void App::winpos(Mode mode) {
@@ -103,7 +109,8 @@ void App::winpos(Mode mode) {
 void App::report_write_failure(bool wait) {
     auto* dialog = new Gtk::MessageDialog(kPrefsWriteFailed, false, Gtk::MESSAGE_WARNING,
                                           Gtk::BUTTONS_OK, true);
-    if (window1_) dialog->set_transient_for(*window1_);
+    if (window1_)
+        dialog->set_transient_for(*window1_);
     if (wait) {
         // Nothing else is on screen (the program is quitting): wait for the user.
         dialog->run();

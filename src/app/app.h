@@ -24,7 +24,7 @@ enum class Mode { Read, Write };
 inline constexpr const char* kPrefsWriteFailed = "Preferencesfile could not be written.";
 
 class App : public Gtk::Application {
-public:
+  public:
     static Glib::RefPtr<App> create(Platform platform);
     ~App() override;
 
@@ -55,12 +55,11 @@ public:
     // Moves the window geometry between wincoords and the list of lines.
     void winpos(Mode mode);
 
-protected:
+  protected:
     explicit App(Platform platform);
     void on_activate() override;
 
-
-private:
+  private:
     void Event_Open();
     void Event_Close();
     void on_shutdown();

@@ -25,7 +25,8 @@ std::string self_exe() {
 }  // namespace
 
 std::string started_executable_path(const char* argv0) {
-    if (argv0 == nullptr || *argv0 == '\0') return self_exe();
+    if (argv0 == nullptr || *argv0 == '\0')
+        return self_exe();
     if (std::string_view(argv0).find('/') != std::string_view::npos) {
         GString_ absolute(g_canonicalize_filename(argv0, nullptr));
         return absolute.get();

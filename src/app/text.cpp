@@ -8,7 +8,9 @@ namespace vantor {
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 struct GFreeDeleter {
     void operator()(gchar* p) const { g_free(p); }
@@ -28,14 +30,16 @@ bool valid_utf8(std::string_view text) {
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
 
 std::string lower(std::string_view text) {
     // An empty view may hold no data pointer at all, which g_utf8_strdown refuses.
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     if (valid_utf8(text)) {
         // g_utf8_strdown stops at a NUL byte, so lower each NUL-free run.
         std::string out;
@@ -43,28 +47,34 @@ std::string lower(std::string_view text) {
         std::size_t start = 0;
         while (start <= text.size()) {
             auto end = text.find('\0', start);
-            if (end == std::string_view::npos) end = text.size();
+            if (end == std::string_view::npos)
+                end = text.size();
             const auto run = text.substr(start, end - start);
             std::unique_ptr<gchar, GFreeDeleter> down(
                 g_utf8_strdown(run.data(), static_cast<gssize>(run.size())));
             out += down.get();
-            if (end == text.size()) break;
+            if (end == text.size())
+                break;
             out += '\0';
             start = end + 1;
         }
         return out;
     }
     std::string out(text);
-    for (auto& c : out) c = ascii_lower(c);
+    for (auto& c : out)
+        c = ascii_lower(c);
     return out;
 }
 
 std::size_t find_ascii_nocase(std::string_view text, std::string_view needle) {
-    if (needle.size() > text.size()) return std::string_view::npos;
+    if (needle.size() > text.size())
+        return std::string_view::npos;
     for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < needle.size() && ascii_lower(text[i + k]) == ascii_lower(needle[k])) ++k;
-        if (k == needle.size()) return i;
+        while (k < needle.size() && ascii_lower(text[i + k]) == ascii_lower(needle[k]))
+            ++k;
+        if (k == needle.size())
+            return i;
     }
     return std::string_view::npos;
 }
@@ -74,12 +84,23 @@ std::string html_escape(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -19,13 +19,14 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Takes ownership of a new reference; sinks a floating one.
 template <typename T>
 GObjectPtr<T> adopt_ref(T* object) {
-    if (object != nullptr && g_object_is_floating(object)) g_object_ref_sink(object);
+    if (object != nullptr && g_object_is_floating(object))
+        g_object_ref_sink(object);
     return GObjectPtr<T>(object);
 }
 
 // A signal handler connected to a C object, disconnected when this goes away.
 class SignalConnection {
-public:
+  public:
     SignalConnection() = default;
     SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data)
         : instance_(instance), id_(g_signal_connect(instance, signal, handler, data)) {}
@@ -44,12 +45,13 @@ public:
     ~SignalConnection() { disconnect(); }
 
     void disconnect() {
-        if (instance_ != nullptr && id_ != 0) g_signal_handler_disconnect(instance_, id_);
+        if (instance_ != nullptr && id_ != 0)
+            g_signal_handler_disconnect(instance_, id_);
         instance_ = nullptr;
         id_ = 0;
     }
 
-private:
+  private:
     gpointer instance_ = nullptr;
     gulong id_ = 0;
 };

@@ -13,7 +13,9 @@ namespace {
 constexpr int kDesignWidth = 960;
 constexpr int kDesignHeight = 640;
 
-Rect to_rect(const Gdk::Rectangle& r) { return {r.get_x(), r.get_y(), r.get_width(), r.get_height()}; }
+Rect to_rect(const Gdk::Rectangle& r) {
+    return {r.get_x(), r.get_y(), r.get_width(), r.get_height()};
+}
 
 // Where the stored geometry may go on the current screens.
 Rect placed(const WinCoords& coords, const Glib::RefPtr<Gdk::Display>& display) {
@@ -58,7 +60,9 @@ void MainWindow::open() {
     Event_Open();
 }
 
-void MainWindow::URL_Open() { app_.toonURL(); }
+void MainWindow::URL_Open() {
+    app_.toonURL();
+}
 
 void MainWindow::Event_Open() {
     int width = kDesignWidth;
@@ -82,10 +86,12 @@ bool MainWindow::on_configure_event(GdkEventConfigure* event) {
 }
 
 void MainWindow::Event_Resized() {
-    if (!app_.wopen) return;
+    if (!app_.wopen)
+        return;
     int width = 0, height = 0;
     get_size(width, height);
-    if (width == last_width_ && height == last_height_) return;  // moved, not resized
+    if (width == last_width_ && height == last_height_)
+        return;  // moved, not resized
     last_width_ = width;
     last_height_ = height;
     int left = 0, top = 0;

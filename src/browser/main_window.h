@@ -14,7 +14,7 @@ namespace vantor {
 class App;
 
 class MainWindow : public Gtk::ApplicationWindow {
-public:
+  public:
     MainWindow(App& app, WebContext& context);
     ~MainWindow() override;
 
@@ -24,10 +24,10 @@ public:
     // starts loading the address, then the stored geometry is applied.
     void open();
 
-protected:
+  protected:
     bool on_configure_event(GdkEventConfigure* event) override;
 
-private:
+  private:
     void URL_Open();
     void Event_Open();
     void Event_Resized();

@@ -8,9 +8,9 @@
 namespace vantor {
 
 WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
-    : data_manager_(adopt_ref(webkit_website_data_manager_new(
-          "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(),
-          nullptr))),
+    : data_manager_(adopt_ref(
+          webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                          "base-cache-directory", cache_dir.c_str(), nullptr))),
       context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))) {
     const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(

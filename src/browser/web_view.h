@@ -16,17 +16,17 @@ namespace vantor {
 // The web session of one launch name. Web data persists under data_dir and
 // cache_dir; nothing is shared with WebKit's default context.
 class WebContext {
-public:
+  public:
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
 
-private:
+  private:
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
 };
 
 class WebView {
-public:
+  public:
     explicit WebView(WebContext& context);
     ~WebView();
     WebView(const WebView&) = delete;
@@ -43,7 +43,7 @@ public:
     // The address of the page currently shown (empty before the first load).
     std::string uri() const;
 
-private:
+  private:
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
 };

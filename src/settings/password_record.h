@@ -21,9 +21,8 @@ struct PasswordRecord {
 };
 
 // PBKDF2 with HMAC-SHA-256 (RFC 8018), out_len bytes of output.
-std::vector<std::uint8_t> pbkdf2_sha256(std::string_view password,
-                                        const std::uint8_t* salt, std::size_t salt_len,
-                                        int iterations, std::size_t out_len);
+std::vector<std::uint8_t> pbkdf2_sha256(std::string_view password, const std::uint8_t* salt,
+                                        std::size_t salt_len, int iterations, std::size_t out_len);
 
 // Reads a stored record; nullopt when the text is not one (wrong marker, a
 // missing or extra field, an iteration count below 1 or beyond a 32-bit signed

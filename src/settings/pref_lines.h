@@ -48,13 +48,13 @@ void remove_record(std::vector<std::string>& lines, std::string_view launch, Lin
 // Reads the launch name's address and password into url and pass; each keeps
 // its value when the list holds no record of its kind. A password in clear
 // form becomes a new stored record at once; an empty one means no password.
-void read_records(const std::vector<std::string>& lines, std::string_view launch,
-                  std::string& url, std::string& pass);
+void read_records(const std::vector<std::string>& lines, std::string_view launch, std::string& url,
+                  std::string& pass);
 
 // Puts url and pass back into the list. An address equal to the launch name,
 // or an empty pass, means nothing is set: that record is removed, so the old
 // value does not come back at the next start.
-void write_records(std::vector<std::string>& lines, std::string_view launch,
-                   std::string_view url, std::string_view pass);
+void write_records(std::vector<std::string>& lines, std::string_view launch, std::string_view url,
+                   std::string_view pass);
 
 }  // namespace vantor

@@ -7,7 +7,7 @@
 namespace vantor {
 
 class PrefsStore {
-public:
+  public:
     PrefsStore() = default;
     explicit PrefsStore(std::string path) : path_(std::move(path)) {}
 
@@ -28,7 +28,7 @@ public:
     // be read, so a file that was never seen is never overwritten.
     bool write(const std::string& text);
 
-private:
+  private:
     std::string path_;
     bool unreadable_ = false;
 };

@@ -12,14 +12,17 @@ namespace vantor::test {
 
 TempDir::TempDir() {
     gchar* made = g_dir_make_tmp("vantor-test-XXXXXX", nullptr);
-    if (made == nullptr) throw std::runtime_error("no temporary folder");
+    if (made == nullptr)
+        throw std::runtime_error("no temporary folder");
     path_ = made;
     g_free(made);
 }
 
 TempDir::~TempDir() {
-    const std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
+    const std::string command =
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0)
+        ADD_FAILURE() << "could not remove " << path_;
 }
 
 std::string read_file(const std::string& path) {
@@ -34,13 +37,16 @@ void write_file(const std::string& path, const std::string& text) {
     out << text;
 }
 
-bool file_exists(const std::string& path) { return Glib::file_test(path, Glib::FILE_TEST_EXISTS); }
+bool file_exists(const std::string& path) {
+    return Glib::file_test(path, Glib::FILE_TEST_EXISTS);
+}
 
 WebServer::WebServer() : server_(adopt_ref(soup_server_new(nullptr, nullptr))) {
     GError* error = nullptr;
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-    const bool listening = soup_server_listen(server_.get(), address, SoupServerListenOptions(0), &error);
+    const bool listening =
+        soup_server_listen(server_.get(), address, SoupServerListenOptions(0), &error);
     g_object_unref(address);
     g_object_unref(loopback);
     if (!listening) {
@@ -55,17 +61,22 @@ WebServer::WebServer() : server_(adopt_ref(soup_server_new(nullptr, nullptr))) {
     soup_server_add_handler(server_.get(), nullptr, &WebServer::handle, this, nullptr);
 }
 
-std::string WebServer::url(const std::string& path) const { return base_ + path; }
+std::string WebServer::url(const std::string& path) const {
+    return base_ + path;
+}
 
 void WebServer::serve(const std::string& path, std::string body, std::string content_type) {
     bodies_[path] = {std::move(body), std::move(content_type)};
 }
 
-std::vector<std::string> WebServer::requests() const { return requests_; }
+std::vector<std::string> WebServer::requests() const {
+    return requests_;
+}
 
 bool WebServer::was_requested(const std::string& path) const {
     for (const auto& request : requests_) {
-        if (request == path) return true;
+        if (request == path)
+            return true;
     }
     return false;
 }
@@ -88,7 +99,8 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto context = Glib::MainContext::get_default();
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         // Wake at least every 10 ms, so a deadline passes even when nothing happens.
         auto tick = Glib::signal_timeout().connect([] { return false; }, 10);
         context->iteration(true);
@@ -118,7 +130,8 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
         [app, body] {
             Glib::signal_idle().connect_once([app, body] {
                 body();
-                for (auto* window : app->get_windows()) window->close();
+                for (auto* window : app->get_windows())
+                    window->close();
             });
         },
         true);
@@ -128,7 +141,8 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
 std::vector<Gtk::Window*> shown_windows() {
     std::vector<Gtk::Window*> shown;
     for (auto* window : Gtk::Window::list_toplevels()) {
-        if (window->get_visible()) shown.push_back(window);
+        if (window->get_visible())
+            shown.push_back(window);
     }
     return shown;
 }

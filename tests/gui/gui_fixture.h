@@ -20,7 +20,7 @@ namespace vantor::test {
 
 // A folder that is removed with everything in it when the test ends.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -28,7 +28,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -39,7 +39,7 @@ bool file_exists(const std::string& path);
 // An HTTP server on 127.0.0.1 that serves fixed bodies by path and records
 // every path it was asked for.
 class WebServer {
-public:
+  public:
     WebServer();
     std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT" + path
     void serve(const std::string& path, std::string body,
@@ -47,7 +47,7 @@ public:
     std::vector<std::string> requests() const;
     bool was_requested(const std::string& path) const;
 
-private:
+  private:
     static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer self);
     GObjectPtr<SoupServer> server_;

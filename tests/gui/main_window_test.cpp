@@ -97,7 +97,8 @@ TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
         coords_after_open = app->wincoords;
 
         window.resize(820, 610);
-        ASSERT_TRUE(wait_until([&] { return app->wincoords.size() == 4 && app->wincoords[2] == 820; }));
+        ASSERT_TRUE(
+            wait_until([&] { return app->wincoords.size() == 4 && app->wincoords[2] == 820; }));
     });
     EXPECT_EQ(map_width, 700);
     EXPECT_EQ(map_height, 500);
@@ -158,7 +159,8 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(main_window_shown);
     ASSERT_EQ(messages.size(), 3u) << "start, the write, and the write at quit";
-    for (const auto& text : messages) EXPECT_EQ(text, "Preferencesfile could not be written.");
+    for (const auto& text : messages)
+        EXPECT_EQ(text, "Preferencesfile could not be written.");
 }
 
 }  // namespace
