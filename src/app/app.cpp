@@ -2,13 +2,18 @@
 
 #include <glibmm/main.h>
 #include <glibmm/miscutils.h>
+#include <gtkmm/checkmenuitem.h>
 #include <gtkmm/messagedialog.h>
 
 #include "app/appearance.h"
+#include "app/background.h"
 #include "app/launch_name.h"
 #include "browser/main_window.h"
 #include "browser/web_view.h"
+#include "settings/password_record.h"
+#include "settings/password_window.h"
 #include "settings/pref_lines.h"
+#include "settings/prefs_window.h"
 
 namespace vantor {
 
@@ -20,6 +25,11 @@ App::App(Platform platform)
     : Gtk::Application(Glib::ustring(), Gio::APPLICATION_NON_UNIQUE),
       platform_(std::move(platform)) {
     signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
+    handlers_ = {
+        {"FileClose", [this] { return FileClose_Action(); }},
+        {"menuPrefs", [this] { return menuPrefs_Action(); }},
+        {"ToolsBlockpopupwindows", [this] { return ToolsBlockpopupwindows_Action(); }},
+    };
 }
 
 App::~App() = default;
@@ -31,6 +41,10 @@ void App::on_activate() {
 
 void App::on_shutdown() {
     quitting_ = true;
+    // A save whose password is still being hashed finishes first: it is the
+    // user's last change and must reach the file.
+    while (saves_in_progress_ > 0)
+        g_main_context_iteration(nullptr, true);
     Event_Close();
 }
 
@@ -50,21 +64,122 @@ void App::Event_Close() {
     Preferences(Mode::Write);
 }
 
+template <typename W>
+W& App::single(std::unique_ptr<W>& slot, const std::function<std::unique_ptr<W>()>& make) {
+    if (!slot) {
+        slot = make();
+        add_window(*slot);
+        slot->signal_hide().connect([this, &slot] {
+            // Gone for the user; the object goes once its signal has returned.
+            closed_windows_.push_back(std::move(slot));
+            Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
+        });
+    }
+    return *slot;
+}
+
 MainWindow& App::window1() {
     if (!window1_) {
-        window1_ = std::make_unique<MainWindow>(*this, web_context());
-        add_window(*window1_);
-        window1_->signal_hide().connect(sigc::mem_fun(*this, &App::on_main_window_hidden));
-        window1_->open();
+        single<MainWindow>(window1_, [this] {
+            return std::make_unique<MainWindow>(*this, web_context());
+        }).open();
     }
     return *window1_;
 }
 
-void App::on_main_window_hidden() {
-    // The window is gone for the user; its object goes once its signal has
-    // returned. The next reference builds a new one.
-    closed_windows_.push_back(std::move(window1_));
-    Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
+PrefsWindow& App::prefsWin() {
+    if (!prefs_win_) {
+        auto& dialog = single<PrefsWindow>(prefs_win_,
+                                           [this] { return std::make_unique<PrefsWindow>(*this); });
+        if (window1_)
+            dialog.set_transient_for(*window1_);
+        dialog.show();
+    }
+    return *prefs_win_;
+}
+
+PasswordWindow& App::passWin() {
+    return single<PasswordWindow>(pass_win_, [this] {
+        auto prompt = std::make_unique<PasswordWindow>(*this);
+        if (window1_)
+            prompt->set_transient_for(*window1_);
+        return prompt;
+    });
+}
+
+bool App::handles(std::string_view name) const {
+    return handlers_.count(name) > 0;
+}
+
+void App::menu_command(const std::string& name) {
+    if (const auto found = handlers_.find(name); found != handlers_.end())
+        found->second();
+}
+
+bool App::FileClose_Action() {
+    // Closes the frontmost visible document window, never a dialog.
+    for (auto* window : get_windows()) {
+        if (dynamic_cast<MainWindow*>(window) != nullptr && window->get_visible()) {
+            window->close();
+            break;
+        }
+    }
+    if (get_windows().empty())
+        quit();
+    return true;
+}
+
+bool App::menuPrefs_Action() {
+    passOK = false;
+    passTyped.clear();
+    if (thePASS.empty()) {
+        prefsWin().present();
+    } else {
+        passWin().ShowModal();
+        if (passOK)
+            prefsWin().present();
+    }
+    passTyped.clear();
+    return true;
+}
+
+bool App::ToolsBlockpopupwindows_Action() {
+    wblock = !wblock;
+    if (window1_) {
+        if (auto* item = dynamic_cast<Gtk::CheckMenuItem*>(
+                window1_->menu_bar().item("ToolsBlockpopupwindows")))
+            item->set_active(wblock);
+    }
+    return true;
+}
+
+void App::save_preferences(std::string url, std::optional<std::string> new_password) {
+    theURL = std::move(url);
+    if (!new_password || new_password->empty()) {
+        if (new_password)
+            thePASS.clear();
+        commit_preferences();
+        return;
+    }
+    // Hashing takes a noticeable moment: it runs aside, and the new address
+    // and password are written and shown together once it is done.
+    ++saves_in_progress_;
+    run_in_background<std::string>(
+        [password = std::move(*new_password)] { return make_password_record(password); },
+        [this](std::string record) {
+            --saves_in_progress_;
+            thePASS = std::move(record);
+            if (!quitting_)
+                commit_preferences();
+        });
+}
+
+void App::commit_preferences() {
+    Preferences(Mode::Write);
+    toonURL();
+    // After the main window was closed while the dialog stayed open, the
+    // address comes back in a new main window.
+    window1().show();
 }
 
 WebContext& App::web_context() {

@@ -5,8 +5,12 @@
 #include <gtkmm/application.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/platform.h"
@@ -16,6 +20,8 @@
 namespace vantor {
 
 class MainWindow;
+class PasswordWindow;
+class PrefsWindow;
 class WebContext;
 
 // Direction of Preferences and winpos.
@@ -46,6 +52,20 @@ class App : public Gtk::Application {
     MainWindow& window1();
     // The main window if one exists.
     MainWindow* window1_if_open() const { return window1_.get(); }
+    // The Preferences dialog, built and shown on first use.
+    PrefsWindow& prefsWin();
+    PrefsWindow* prefsWin_if_open() const { return prefs_win_.get(); }
+    // The password prompt, built on first use.
+    PasswordWindow& passWin();
+    PasswordWindow* passWin_if_open() const { return pass_win_.get(); }
+
+    // Menu commands the application carries out, by item name.
+    bool handles(std::string_view name) const;
+    void menu_command(const std::string& name);
+
+    // Stores what the Preferences dialog saved: the address, and a new password
+    // when it was changed (empty: none). Writes the file and shows the address.
+    void save_preferences(std::string url, std::optional<std::string> new_password);
 
     // Titles the main window with the address and shows it there.
     void toonURL();
@@ -62,8 +82,15 @@ class App : public Gtk::Application {
   private:
     void Event_Open();
     void Event_Close();
+    bool FileClose_Action();
+    bool menuPrefs_Action();
+    bool ToolsBlockpopupwindows_Action();
+    void commit_preferences();
     void on_shutdown();
-    void on_main_window_hidden();
+    // Keeps a window for as long as it is on screen: once hidden it is
+    // destroyed, and the next reference builds a new one.
+    template <typename W>
+    W& single(std::unique_ptr<W>& slot, const std::function<std::unique_ptr<W>()>& make);
     void report_write_failure(bool wait);
     WebContext& web_context();
 
@@ -71,7 +98,11 @@ class App : public Gtk::Application {
     PrefsStore store_;
     std::unique_ptr<WebContext> web_context_;
     std::unique_ptr<MainWindow> window1_;
-    std::vector<std::unique_ptr<MainWindow>> closed_windows_;
+    std::unique_ptr<PrefsWindow> prefs_win_;
+    std::unique_ptr<PasswordWindow> pass_win_;
+    std::vector<std::unique_ptr<Gtk::Window>> closed_windows_;
+    std::map<std::string, std::function<bool()>, std::less<>> handlers_;
+    int saves_in_progress_ = 0;
     bool read_failed_ = false;
     bool quitting_ = false;
 };

@@ -37,7 +37,11 @@ Rect placed(const WinCoords& coords, const Glib::RefPtr<Gdk::Display>& display) 
 }  // namespace
 
 MainWindow::MainWindow(App& app, WebContext& context)
-    : app_(app), url_(std::make_unique<WebView>(context)) {
+    : app_(app),
+      url_(std::make_unique<WebView>(context)),
+      menu_bar_(std::make_unique<MenuBar1>(
+          accels_, [this](std::string_view name) { return handles(name); },
+          [this](const std::string& name) { command(name); })) {
     set_title("Untitled");
     set_default_size(kDesignWidth, kDesignHeight);
     Gdk::Geometry limits{};
@@ -45,15 +49,38 @@ MainWindow::MainWindow(App& app, WebContext& context)
     limits.max_width = limits.max_height = static_cast<int>(kMaxWindowSide);
     set_geometry_hints(*this, limits, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
 
+    add_accel_group(accels_);
+    content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
     url_->widget().set_hexpand(true);
     url_->widget().set_vexpand(true);
     content_.pack_end(url_->widget(), Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
+    // The editing commands are available while the page has the focus.
+    focus_changed_ =
+        signal_set_focus().connect([this](Gtk::Widget*) { menu_bar_->update_availability(); });
     url_->widget().grab_focus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Taking the window apart moves the focus; the menu bar goes first.
+    focus_changed_.disconnect();
+}
+
+bool MainWindow::handles(std::string_view name) const {
+    if (WebView::is_editing_command(name))
+        return url_->widget().is_focus();
+    return app_.handles(name);
+}
+
+void MainWindow::command(const std::string& name) {
+    if (WebView::is_editing_command(name)) {
+        if (url_->widget().is_focus())
+            url_->execute_editing_command(name);
+        return;
+    }
+    app_.menu_command(name);
+}
 
 void MainWindow::open() {
     URL_Open();

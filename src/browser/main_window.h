@@ -6,7 +6,9 @@
 #include <gtkmm/box.h>
 
 #include <memory>
+#include <string_view>
 
+#include "browser/menu_bar.h"
 #include "browser/web_view.h"
 
 namespace vantor {
@@ -19,6 +21,7 @@ class MainWindow : public Gtk::ApplicationWindow {
     ~MainWindow() override;
 
     WebView& URL() { return *url_; }
+    MenuBar1& menu_bar() { return *menu_bar_; }
 
     // The window's first opening, while it is still hidden: the web view
     // starts loading the address, then the stored geometry is applied.
@@ -31,10 +34,15 @@ class MainWindow : public Gtk::ApplicationWindow {
     void URL_Open();
     void Event_Open();
     void Event_Resized();
+    bool handles(std::string_view name) const;
+    void command(const std::string& name);
 
     App& app_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
+    Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
     std::unique_ptr<WebView> url_;
+    std::unique_ptr<MenuBar1> menu_bar_;
+    sigc::connection focus_changed_;
     int last_width_ = 0;
     int last_height_ = 0;
 };

@@ -33,6 +33,40 @@ void WebView::show_address(std::string_view address, std::string_view launch) {
     }
 }
 
+namespace {
+
+struct EditingCommand {
+    std::string_view item;
+    const char* command;
+};
+
+constexpr EditingCommand kEditingCommands[] = {
+    {"EditCut", WEBKIT_EDITING_COMMAND_CUT},
+    {"EditCopy", WEBKIT_EDITING_COMMAND_COPY},
+    {"EditPaste", WEBKIT_EDITING_COMMAND_PASTE},
+    {"EditClear", "Delete"},
+    {"EditSelectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+};
+
+const EditingCommand* find_editing_command(std::string_view item) {
+    for (const auto& entry : kEditingCommands) {
+        if (entry.item == item)
+            return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool WebView::is_editing_command(std::string_view name) {
+    return find_editing_command(name) != nullptr;
+}
+
+void WebView::execute_editing_command(std::string_view name) {
+    if (const auto* entry = find_editing_command(name))
+        webkit_web_view_execute_editing_command(view_.get(), entry->command);
+}
+
 std::string WebView::uri() const {
     const char* uri = webkit_web_view_get_uri(view_.get());
     return uri != nullptr ? uri : "";

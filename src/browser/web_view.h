@@ -43,6 +43,11 @@ class WebView {
     // The address of the page currently shown (empty before the first load).
     std::string uri() const;
 
+    // The menu items the view carries out on the page: "EditCut", "EditCopy",
+    // "EditPaste", "EditClear" (delete the selection) and "EditSelectAll".
+    static bool is_editing_command(std::string_view name);
+    void execute_editing_command(std::string_view name);
+
   private:
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget

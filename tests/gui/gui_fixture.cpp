@@ -138,6 +138,15 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
     return app->run();
 }
 
+bool wait_until_settled(Gtk::Window& window) {
+    if (!wait_until([&] { return window.get_mapped() && window.is_active(); }))
+        return false;
+    // The window manager sends the frame's final place in a configure event
+    // of its own, shortly after the focus.
+    spin(std::chrono::milliseconds(150));
+    return true;
+}
+
 std::vector<Gtk::Window*> shown_windows() {
     std::vector<Gtk::Window*> shown;
     for (auto* window : Gtk::Window::list_toplevels()) {

@@ -71,6 +71,10 @@ Platform test_platform(const TempDir& dir, const std::string& launch);
 // (so the App quits as a user would leave it). Returns the exit status.
 int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body);
 
+// Waits until the window is on screen, placed by the window manager and has
+// the keyboard focus, so positions can be read and keys sent.
+bool wait_until_settled(Gtk::Window& window);
+
 // The toplevel windows currently shown, of any kind.
 std::vector<Gtk::Window*> shown_windows();
 

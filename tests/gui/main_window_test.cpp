@@ -28,7 +28,7 @@ TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
     std::string file_at_start;
     const int status = run_app(app, [&] {
         auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
+        ASSERT_TRUE(wait_until_settled(window));
         title = window.get_title();
         file_at_start = prefs_of(dir, "vntr_portal.ini");
         ASSERT_TRUE(wait_until([&] { return !window.URL().uri().empty(); }));
@@ -89,10 +89,9 @@ TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
     std::vector<std::int64_t> coords_after_open;
     run_app(app, [&] {
         auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
+        ASSERT_TRUE(wait_until_settled(window));
         // The size asked for before the window was shown is the size it was shown at.
         window.get_size(map_width, map_height);
-        spin(std::chrono::milliseconds(300));
         window.get_position(map_x, map_y);
         coords_after_open = app->wincoords;
 
@@ -116,8 +115,7 @@ TEST(MainWindow, StoredPlaceOffEveryScreenComesBackOntoThePrimaryMonitor) {
     int x = -1, y = -1, width = 0, height = 0;
     run_app(app, [&] {
         auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return window.get_mapped(); }));
-        spin(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_until_settled(window));
         window.get_position(x, y);
         window.get_size(width, height);
     });

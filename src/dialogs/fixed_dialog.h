@@ -1,0 +1,31 @@
+// The base of the program's small dialogs: a fixed-size window whose controls
+// stand at given positions, with a Tab order of its own and compact controls
+// that fit those positions.
+#pragma once
+
+#include <gtkmm/fixed.h>
+#include <gtkmm/window.h>
+
+#include <vector>
+
+namespace vantor {
+
+class FixedDialog : public Gtk::Window {
+  public:
+    FixedDialog(const Glib::ustring& title, int width, int height);
+
+  protected:
+    // Places a control at its position and size, in logical pixels.
+    void place(Gtk::Widget& widget, int left, int top, int width, int height);
+
+    // The order Tab walks (Shift+Tab walks back); the positions do not decide it.
+    void set_tab_order(std::vector<Gtk::Widget*> order) { tab_order_ = std::move(order); }
+
+    bool on_key_press_event(GdkEventKey* event) override;
+
+  private:
+    Gtk::Fixed fixed_;
+    std::vector<Gtk::Widget*> tab_order_;
+};
+
+}  // namespace vantor
