@@ -107,10 +107,73 @@ class Program:
             self._window = wait_for(self._find_window, timeout, what="the main window")
         return self._window
 
-    def title(self):
-        name = self.window().get_full_property(self.display.intern_atom("_NET_WM_NAME"),
-                                               self.display.intern_atom("UTF8_STRING"))
+    def forget_window(self):
+        """After the main window closed: the next window() looks for a new one."""
+        self._window = None
+
+    def _title_of(self, window):
+        name = window.get_full_property(self.display.intern_atom("_NET_WM_NAME"),
+                                        self.display.intern_atom("UTF8_STRING"))
         return name.value.decode() if name else None
+
+    def find(self, title):
+        """The program's visible window of that title, or None."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for window in self._client_windows(self.display.screen().root):
+            try:
+                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+                if (pid and pid.value[0] == self.process.pid
+                        and window.get_attributes().map_state == X.IsViewable
+                        and self._title_of(window) == title):
+                    return window
+            except Exception:
+                continue
+        return None
+
+    def wait_window(self, title, timeout=20.0):
+        """Waits for a window of that title and for it to have the keyboard focus."""
+        window = wait_for(lambda: self.find(title), timeout, what=f"window '{title}'")
+        wait_for(lambda: self.focused_title() == title, timeout, what=f"focus on '{title}'")
+        return window
+
+    def focused_title(self):
+        focus = self.display.get_input_focus().focus
+        while focus and focus != self.display.screen().root and not isinstance(focus, int):
+            try:
+                title = self._title_of(focus)
+                if title is not None:
+                    return title
+                focus = focus.query_tree().parent
+            except Exception:
+                return None
+        return None
+
+    def key(self, *keys):
+        """Presses keys on the keyboard ("ctrl+comma", "Return"), into the focused window."""
+        subprocess.run(["xdotool", "key", "--delay", "30", *keys], check=True)
+
+    def click(self, x, y):
+        """A mouse click at x, y inside the main window."""
+        subprocess.run(["xdotool", "mousemove", "--window", str(self.window().id), str(x), str(y),
+                        "click", "1"], check=True)
+
+    def focus(self, window):
+        """Gives a window the keyboard focus, as a click on it would."""
+        self.display.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+        self.display.sync()
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+    def close_window(self, window):
+        protocols = self.display.intern_atom("WM_PROTOCOLS")
+        delete = self.display.intern_atom("WM_DELETE_WINDOW")
+        window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [delete, X.CurrentTime, 0, 0, 0])))
+        self.display.flush()
+
+    def title(self):
+        return self._title_of(self.window())
 
     def frame(self):
         """The window's frame, the window manager's parent of the client window."""
@@ -133,13 +196,8 @@ class Program:
                        check=True)
 
     def close(self):
-        """Presses the close box: the window manager's delete request."""
-        protocols = self.display.intern_atom("WM_PROTOCOLS")
-        delete = self.display.intern_atom("WM_DELETE_WINDOW")
-        message = xevent.ClientMessage(window=self.window(), client_type=protocols,
-                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-        self.window().send_event(message)
-        self.display.flush()
+        """Presses the main window's close box: the window manager's delete request."""
+        self.close_window(self.window())
 
     def pixels(self):
         """The window's content as a list of RGB rows."""
@@ -166,6 +224,12 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+
+
+def clipboard():
+    """The text on the clipboard."""
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                          timeout=10).stdout.decode(errors="replace")
 
 
 class Server:
