@@ -206,8 +206,16 @@ TEST(Preferences, DialogLayoutAndTabOrder) {
         press("Escape");
         EXPECT_TRUE(dialog.get_visible()) << "Escape does nothing";
 
+        dialog.EditURL.set_text("edited, not saved");
+        window.present();
+        ASSERT_TRUE(wait_until_settled(window));
         press("ctrl+comma");
         EXPECT_EQ(app->prefsWin_if_open(), &dialog) << "the same dialog comes forward";
+        EXPECT_EQ(dialog.EditURL.get_text(), "edited, not saved") << "with the edits kept";
+
+        dialog.btnCancelPrefs.clicked();
+        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }));
+        EXPECT_EQ(app->theURL, "Portal") << "Cancel changes nothing";
     });
 }
 
@@ -256,6 +264,7 @@ TEST(Preferences, SavingUnchangedWritesNothingAndANewPasswordIsStoredHashed) {
         spin(std::chrono::milliseconds(200));
         EXPECT_FALSE(file_exists(path)) << "an unchanged dialog writes nothing";
 
+        window.present();
         ASSERT_TRUE(wait_until_settled(window));
         press("ctrl+comma");
         ASSERT_NE(app->prefsWin_if_open(), nullptr);
