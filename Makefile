@@ -12,7 +12,7 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppr
 FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
 FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
 
-.PHONY: all build run test test-plain test-sanitize deps deps-test clean
+.PHONY: all build run test test-plain test-sanitize bench deps deps-test deps-bench clean
 
 all: build
 
@@ -21,6 +21,9 @@ deps:
 
 deps-test:
 	@scripts/deps.sh test
+
+deps-bench:
+	@scripts/deps.sh bench
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -47,6 +50,11 @@ test-sanitize: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 	$(SANITIZER_ENV) $(FAST_STACKS) ctest --test-dir $(ASAN_BUILD) --output-on-failure -L unit
 	$(SANITIZER_ENV) $(FULL_STACKS) $(XRUN) ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE unit
+
+# Start-up, first paint, memory and quit of the program against a bare WebKit
+# window; see bench/README.md.
+bench: deps-bench
+	/usr/bin/python3 bench/run.py
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -7,9 +7,12 @@ build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
        libsoup-3.0-dev libssl-dev libgtest-dev)
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib)
 
+bench=("${test[@]}")
+
 case "${1:-build}" in
     build) wanted=("${build[@]}") ;;
     test) wanted=("${test[@]}") ;;
+    bench) wanted=("${bench[@]}") ;;
     *) echo "deps.sh: unknown step '$1'" >&2; exit 2 ;;
 esac
 
