@@ -10,7 +10,7 @@ XRUN := scripts/xrun.sh
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
-FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0
+FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0
 
 .PHONY: all build run test test-plain test-sanitize bench deps deps-test deps-bench clean
 

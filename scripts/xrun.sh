@@ -23,7 +23,7 @@ export NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY
 
 # The window manager runs inside the bus session, and so does the command.
-exec dbus-run-session -- bash -c '
+dbus-run-session -- bash -c '
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
     for _ in $(seq 1 100); do
@@ -33,4 +33,5 @@ exec dbus-run-session -- bash -c '
     "$@"; status=$?
     kill "$wm" 2>/dev/null || true
     exit $status
-' xrun "$@"
+' xrun "$@" && status=0 || status=$?
+exit $status

@@ -16,14 +16,12 @@ bool is_digit(char c) {
 // Length of the scheme, without its ":", or 0 when the text has none. "host:8080"
 // is a host with a port, as browsers read it, not a scheme called "host".
 std::size_t scheme_length(std::string_view text) {
-    if (text.empty() || !is_alpha(text[0]))
-        return 0;
+    if (text.empty() || !is_alpha(text[0])) return 0;
     std::size_t i = 1;
     while (i < text.size() && (is_alpha(text[i]) || is_digit(text[i]) || text[i] == '+' ||
                                text[i] == '-' || text[i] == '.'))
         ++i;
-    if (i >= text.size() || text[i] != ':')
-        return 0;
+    if (i >= text.size() || text[i] != ':') return 0;
     std::size_t k = i + 1;
     while (k < text.size() && is_digit(text[k]))
         ++k;
@@ -68,23 +66,62 @@ std::string lower_scheme_and_host(std::string_view address) {
 }
 
 Target resolve_address(std::string_view address) {
-    if (scheme_length(address) > 0)
-        return {Target::Kind::Uri, std::string(address)};
-    if (address.empty() || has_blank(address))
-        return {Target::Kind::Welcome, {}};
+    if (scheme_length(address) > 0) return {Target::Kind::Uri, std::string(address)};
+    if (address.empty() || has_blank(address)) return {Target::Kind::Welcome, {}};
 
     const auto host_end = authority_end(address, 0);
     const auto host =
         lower(address.substr(0, address.find(':') < host_end ? address.find(':') : host_end));
     const bool local = host == "localhost";
-    if (!local && address.find('.') == std::string_view::npos)
-        return {Target::Kind::Welcome, {}};
+    if (!local && address.find('.') == std::string_view::npos) return {Target::Kind::Welcome, {}};
 
     std::string uri = local ? "http://" : "https://";
     uri += address;
-    if (host_end == address.size())
-        uri += '/';
+    if (host_end == address.size()) uri += '/';
     return {Target::Kind::Uri, uri};
+}
+
+namespace {
+
+// Characters that stand for themselves in the path of an address.
+bool path_safe(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=:@/").find(static_cast<char>(c)) !=
+               std::string_view::npos;
+}
+
+std::string percent_encode_path(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if (path_safe(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0x0f];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string file_address(std::string_view path) {
+    std::string converted(path);
+    const auto drive = path.find(":\\");
+    if (drive == 1) {
+        for (auto& c : converted) {
+            if (c == '\\') c = '/';
+        }
+        return "file:///" + percent_encode_path(converted);
+    }
+    if (!path.empty() && path.front() != '/') {
+        for (auto& c : converted) {
+            if (c == ':') c = '/';
+        }
+    }
+    return "file://" + percent_encode_path(converted);
 }
 
 }  // namespace vantor

@@ -24,4 +24,12 @@ struct Target {
 // localhost); anything else, the empty text included, shows the welcome page.
 Target resolve_address(std::string_view address);
 
+// The file address of a local file from its absolute path, in any of the
+// platform notations: a drive-letter path ("C:\\App\\x.html") gives
+// file:///C:/App/x.html, a colon-separated path (Disk:App:x.html) has its
+// colons turned into "/", and a POSIX path ("/opt/app/x.html") stands as it is,
+// its colons being part of its names. Bytes that an address cannot hold
+// (blanks, "%", "#", "?", non-ASCII) are percent-encoded.
+std::string file_address(std::string_view path);
+
 }  // namespace vantor

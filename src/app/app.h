@@ -14,15 +14,21 @@
 #include <vector>
 
 #include "app/platform.h"
+#include "dialogs/pictures.h"
 #include "settings/prefs_store.h"
 #include "settings/window_record.h"
 
 namespace vantor {
 
 class MainWindow;
+class MessageWindow;
 class PasswordWindow;
+class PopupWindow;
 class PrefsWindow;
+class SplashWindow;
+class UpdateCheck;
 class WebContext;
+class WebView;
 
 // Direction of Preferences and winpos.
 enum class Mode { Read, Write };
@@ -58,6 +64,25 @@ class App : public Gtk::Application {
     // The password prompt, built on first use.
     PasswordWindow& passWin();
     PasswordWindow* passWin_if_open() const { return pass_win_.get(); }
+    // The message dialog, built on first use with a fresh layout.
+    MessageWindow& Message();
+    MessageWindow* Message_if_open() const { return message_.get(); }
+    // The About window, built and shown on first use.
+    SplashWindow& Splash();
+    SplashWindow* Splash_if_open() const { return splash_.get(); }
+
+    // The program's pictures, read on first use.
+    PictureRef vntr064() { return pictures_.vntr064(); }
+    PictureRef vntr152() { return pictures_.vntr152(); }
+    const Pictures& pictures() const { return pictures_; }
+
+    // A page asks for a new window: a pop-up window sharing its session, or
+    // nullptr (refused) while pop-ups are blocked and no click of the user's
+    // led to it.
+    WebView* open_popup(WebView& opener, bool user_gesture);
+
+    // Opens the maker's download page in the system's browser.
+    void open_download_page();
 
     // Menu commands the application carries out, by item name.
     bool handles(std::string_view name) const;
@@ -82,9 +107,14 @@ class App : public Gtk::Application {
   private:
     void Event_Open();
     void Event_Close();
+    bool EditAboutVantor_Action();
     bool FileClose_Action();
+    bool HelpHelp_Action();
     bool menuPrefs_Action();
     bool ToolsBlockpopupwindows_Action();
+    void show_check_mark();
+    void start_update_check();
+    void on_version_file(const std::string& body);
     void commit_preferences();
     void on_shutdown();
     // Keeps a window for as long as it is on screen: once hidden it is
@@ -100,11 +130,17 @@ class App : public Gtk::Application {
     std::unique_ptr<MainWindow> window1_;
     std::unique_ptr<PrefsWindow> prefs_win_;
     std::unique_ptr<PasswordWindow> pass_win_;
+    std::unique_ptr<MessageWindow> message_;
+    std::unique_ptr<SplashWindow> splash_;
+    std::vector<std::unique_ptr<PopupWindow>> popups_;
     std::vector<std::unique_ptr<Gtk::Window>> closed_windows_;
+    std::unique_ptr<UpdateCheck> update_check_;
+    Pictures pictures_;
     std::map<std::string, std::function<bool()>, std::less<>> handlers_;
     int saves_in_progress_ = 0;
     bool read_failed_ = false;
     bool quitting_ = false;
+    bool syncing_check_mark_ = false;
 };
 
 }  // namespace vantor

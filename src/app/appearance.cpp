@@ -31,8 +31,7 @@ void apply(GVariant* value) {
 
 void on_read(GObject* connection, GAsyncResult* result, gpointer) {
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, nullptr);
-    if (reply == nullptr)
-        return;  // no portal, or no such setting
+    if (reply == nullptr) return;  // no portal, or no such setting
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
     apply(value);
@@ -46,15 +45,13 @@ void on_changed(GDBusConnection*, const char*, const char*, const char*, const c
     const char* key = nullptr;
     GVariant* value = nullptr;
     g_variant_get(parameters, "(&s&sv)", &space, &key, &value);
-    if (g_strcmp0(space, kNamespace) == 0 && g_strcmp0(key, kKey) == 0)
-        apply(value);
+    if (g_strcmp0(space, kNamespace) == 0 && g_strcmp0(key, kKey) == 0) apply(value);
     g_variant_unref(value);
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer) {
     GDBusConnection* bus = g_bus_get_finish(result, nullptr);
-    if (bus == nullptr)
-        return;  // no session bus: keep GTK's own appearance
+    if (bus == nullptr) return;  // no session bus: keep GTK's own appearance
     // The subscription and the connection last as long as the program.
     g_dbus_connection_signal_subscribe(bus, kPortal, kSettings, "SettingChanged", kPortalPath,
                                        kNamespace, G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE,
@@ -69,8 +66,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer) {
 
 void follow_desktop_appearance() {
     static bool following = false;
-    if (following)
-        return;
+    if (following) return;
     following = true;
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, nullptr);
 }

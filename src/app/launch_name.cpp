@@ -9,14 +9,11 @@ std::string launch_name(std::string_view path) {
     auto marker = find_ascii_nocase(path, ".app:");
     if (marker == std::string_view::npos) {
         marker = find_ascii_nocase(path, ".exe");
-        if (marker != std::string_view::npos)
-            separator = '\\';
+        if (marker != std::string_view::npos) separator = '\\';
     }
-    if (marker == std::string_view::npos)
-        marker = find_ascii_nocase(path, ".debug:");
+    if (marker == std::string_view::npos) marker = find_ascii_nocase(path, ".debug:");
 
-    if (marker == std::string_view::npos)
-        separator = '/';
+    if (marker == std::string_view::npos) separator = '/';
     const auto head = marker == std::string_view::npos ? path : path.substr(0, marker);
     const auto last = head.rfind(separator);
     return std::string(last == std::string_view::npos ? head : head.substr(last + 1));
@@ -27,8 +24,7 @@ namespace {
 std::string file_name_safe_lower(std::string_view launch) {
     std::string key = lower(launch);
     for (auto& c : key) {
-        if (c == '/' || c == '\0')
-            c = '_';
+        if (c == '/' || c == '\0') c = '_';
     }
     return key;
 }
@@ -41,10 +37,8 @@ std::string prefs_file_name(std::string_view launch) {
 
 std::string web_data_folder_name(std::string_view launch) {
     auto key = file_name_safe_lower(launch);
-    if (key.empty() || key == ".")
-        return "_";
-    if (key == "..")
-        return "__";
+    if (key.empty() || key == ".") return "_";
+    if (key == "..") return "__";
     return key;
 }
 

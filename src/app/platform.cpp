@@ -25,8 +25,7 @@ std::string self_exe() {
 }  // namespace
 
 std::string started_executable_path(const char* argv0) {
-    if (argv0 == nullptr || *argv0 == '\0')
-        return self_exe();
+    if (argv0 == nullptr || *argv0 == '\0') return self_exe();
     if (std::string_view(argv0).find('/') != std::string_view::npos) {
         GString_ absolute(g_canonicalize_filename(argv0, nullptr));
         return absolute.get();
@@ -42,6 +41,7 @@ std::string started_executable_path(const char* argv0) {
 Platform Platform::from_system(const char* argv0) {
     Platform platform;
     platform.executable_path = started_executable_path(argv0);
+    platform.resource_dir = Glib::path_get_dirname(self_exe());
     platform.prefs_dir = Glib::get_user_config_dir();
     platform.data_dir = Glib::build_filename(Glib::get_user_data_dir(), "vantor");
     platform.cache_dir = Glib::build_filename(Glib::get_user_cache_dir(), "vantor");

@@ -10,6 +10,7 @@ namespace vantor {
 
 struct Platform {
     std::string executable_path;  // absolute, as started: symlinks not resolved
+    std::string resource_dir;     // the folder of the real executable: pictures, help page
     std::string prefs_dir;        // holds the preferences files
     std::string data_dir;         // web data (cookies, storage), one folder per launch name
     std::string cache_dir;        // web cache, one folder per launch name
@@ -20,7 +21,9 @@ struct Platform {
     // the working folder or found on the search path, without resolving
     // symlinks, so each link name is a launch name of its own; the kernel's
     // /proc/self/exe when that fails), the XDG config, data and cache folders,
-    // and the desktop's default handler for addresses.
+    // the folder of the executable's real file (symlinks resolved, so every
+    // launch name finds the installed files), and the desktop's default
+    // handler for addresses.
     static Platform from_system(const char* argv0);
 };
 

@@ -20,8 +20,7 @@ struct GFreeDeleter {
 // so each NUL-free run is validated on its own.
 bool valid_utf8(std::string_view text) {
     for (const auto run : split(text, '\0')) {
-        if (!g_utf8_validate_len(run.data(), static_cast<gsize>(run.size()), nullptr))
-            return false;
+        if (!g_utf8_validate_len(run.data(), static_cast<gsize>(run.size()), nullptr)) return false;
     }
     return true;
 }
@@ -30,16 +29,14 @@ bool valid_utf8(std::string_view text) {
 
 std::string_view trim(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
+    if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
 
 std::string lower(std::string_view text) {
     // An empty view may hold no data pointer at all, which g_utf8_strdown refuses.
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     if (valid_utf8(text)) {
         // g_utf8_strdown stops at a NUL byte, so lower each NUL-free run.
         std::string out;
@@ -47,14 +44,12 @@ std::string lower(std::string_view text) {
         std::size_t start = 0;
         while (start <= text.size()) {
             auto end = text.find('\0', start);
-            if (end == std::string_view::npos)
-                end = text.size();
+            if (end == std::string_view::npos) end = text.size();
             const auto run = text.substr(start, end - start);
             std::unique_ptr<gchar, GFreeDeleter> down(
                 g_utf8_strdown(run.data(), static_cast<gssize>(run.size())));
             out += down.get();
-            if (end == text.size())
-                break;
+            if (end == text.size()) break;
             out += '\0';
             start = end + 1;
         }
@@ -67,14 +62,12 @@ std::string lower(std::string_view text) {
 }
 
 std::size_t find_ascii_nocase(std::string_view text, std::string_view needle) {
-    if (needle.size() > text.size())
-        return std::string_view::npos;
+    if (needle.size() > text.size()) return std::string_view::npos;
     for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
         std::size_t k = 0;
         while (k < needle.size() && ascii_lower(text[i + k]) == ascii_lower(needle[k]))
             ++k;
-        if (k == needle.size())
-            return i;
+        if (k == needle.size()) return i;
     }
     return std::string_view::npos;
 }

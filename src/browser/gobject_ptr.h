@@ -19,8 +19,7 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 // Takes ownership of a new reference; sinks a floating one.
 template <typename T>
 GObjectPtr<T> adopt_ref(T* object) {
-    if (object != nullptr && g_object_is_floating(object))
-        g_object_ref_sink(object);
+    if (object != nullptr && g_object_is_floating(object)) g_object_ref_sink(object);
     return GObjectPtr<T>(object);
 }
 
@@ -45,8 +44,7 @@ class SignalConnection {
     ~SignalConnection() { disconnect(); }
 
     void disconnect() {
-        if (instance_ != nullptr && id_ != 0)
-            g_signal_handler_disconnect(instance_, id_);
+        if (instance_ != nullptr && id_ != 0) g_signal_handler_disconnect(instance_, id_);
         instance_ = nullptr;
         id_ = 0;
     }

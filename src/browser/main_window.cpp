@@ -49,6 +49,8 @@ MainWindow::MainWindow(App& app, WebContext& context)
     limits.max_width = limits.max_height = static_cast<int>(kMaxWindowSide);
     set_geometry_hints(*this, limits, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
 
+    url_->set_create_handler(
+        [this](WebView& opener, bool gesture) { return app_.open_popup(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
     url_->widget().set_hexpand(true);
@@ -68,15 +70,13 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::handles(std::string_view name) const {
-    if (WebView::is_editing_command(name))
-        return url_->widget().is_focus();
+    if (WebView::is_editing_command(name)) return url_->widget().is_focus();
     return app_.handles(name);
 }
 
 void MainWindow::command(const std::string& name) {
     if (WebView::is_editing_command(name)) {
-        if (url_->widget().is_focus())
-            url_->execute_editing_command(name);
+        if (url_->widget().is_focus()) url_->execute_editing_command(name);
         return;
     }
     app_.menu_command(name);
@@ -107,18 +107,16 @@ void MainWindow::Event_Open() {
 }
 
 bool MainWindow::on_configure_event(GdkEventConfigure* event) {
-    const bool handled = Gtk::ApplicationWindow::on_configure_event(event);
+    const bool handled = DocumentWindow::on_configure_event(event);
     Event_Resized();
     return handled;
 }
 
 void MainWindow::Event_Resized() {
-    if (!app_.wopen)
-        return;
+    if (!app_.wopen) return;
     int width = 0, height = 0;
     get_size(width, height);
-    if (width == last_width_ && height == last_height_)
-        return;  // moved, not resized
+    if (width == last_width_ && height == last_height_) return;  // moved, not resized
     last_width_ = width;
     last_height_ = height;
     int left = 0, top = 0;

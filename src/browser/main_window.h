@@ -2,12 +2,12 @@
 // back at the stored place and size and records every resize.
 #pragma once
 
-#include <gtkmm/applicationwindow.h>
 #include <gtkmm/box.h>
 
 #include <memory>
 #include <string_view>
 
+#include "browser/document_window.h"
 #include "browser/menu_bar.h"
 #include "browser/web_view.h"
 
@@ -15,7 +15,7 @@ namespace vantor {
 
 class App;
 
-class MainWindow : public Gtk::ApplicationWindow {
+class MainWindow : public DocumentWindow {
   public:
     MainWindow(App& app, WebContext& context);
     ~MainWindow() override;

@@ -12,8 +12,7 @@ namespace {
 void add_shortcut(Gtk::MenuItem& item, std::string_view shortcut,
                   const Glib::RefPtr<Gtk::AccelGroup>& accels) {
     constexpr std::string_view kCtrl = "Ctrl+";
-    if (shortcut.substr(0, kCtrl.size()) != kCtrl || shortcut.size() != kCtrl.size() + 1)
-        return;
+    if (shortcut.substr(0, kCtrl.size()) != kCtrl || shortcut.size() != kCtrl.size() + 1) return;
     const char key = shortcut.back();
     const guint keyval = gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(key)));
     item.add_accelerator("activate", accels, keyval, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
@@ -51,10 +50,8 @@ MenuBar1::MenuBar1(const Glib::RefPtr<Gtk::AccelGroup>& accels, Handled handled,
         }
         item->set_name(Glib::ustring(std::string(entry.name)));
         items_.emplace(entry.name, item);
-        if (entry.kind == MenuKind::Menu)
-            continue;
-        if (!entry.shortcut.empty())
-            add_shortcut(*item, entry.shortcut, accels);
+        if (entry.kind == MenuKind::Menu) continue;
+        if (!entry.shortcut.empty()) add_shortcut(*item, entry.shortcut, accels);
         if (entry.kind != MenuKind::Separator) {
             item->signal_activate().connect(
                 [this, name = std::string(entry.name)] { command_(name); });

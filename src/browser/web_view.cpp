@@ -18,11 +18,67 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 }
 
+namespace {
+
+// The settings every view of the program starts with.
+void apply_settings(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // Every request for a new window reaches the program, which lets it
+    // through or refuses it by the pop-up switch.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+}
+
+}  // namespace
+
 WebView::WebView(WebContext& context)
-    : view_(adopt_ref(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get())))),
-      widget_(Glib::wrap(GTK_WIDGET(view_.get()))) {}
+    : WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()))) {}
+
+std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
+    return std::unique_ptr<WebView>(
+        new WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener.get()))));
+}
+
+WebView::WebView(WebKitWebView* view)
+    : view_(adopt_ref(view)), widget_(Glib::wrap(GTK_WIDGET(view_.get()))) {
+    apply_settings(view_.get());
+    connect_signals();
+}
 
 WebView::~WebView() = default;
+
+void WebView::connect_signals() {
+    connections_.emplace_back(view_.get(), "create", G_CALLBACK(&WebView::on_create), this);
+    connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&WebView::on_ready_to_show),
+                              this);
+    connections_.emplace_back(view_.get(), "close", G_CALLBACK(&WebView::on_close), this);
+    connections_.emplace_back(view_.get(), "notify::title", G_CALLBACK(&WebView::on_title), this);
+}
+
+GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    if (!view->create_handler_) return nullptr;
+    WebView* created =
+        view->create_handler_(*view, webkit_navigation_action_is_user_gesture(action));
+    return created != nullptr ? GTK_WIDGET(created->get()) : nullptr;
+}
+
+void WebView::on_ready_to_show(WebKitWebView*, gpointer self) {
+    static_cast<WebView*>(self)->ready_to_show_.emit();
+}
+
+void WebView::on_close(WebKitWebView*, gpointer self) {
+    static_cast<WebView*>(self)->close_.emit();
+}
+
+void WebView::on_title(GObject*, GParamSpec*, gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    view->title_changed_.emit(view->title());
+}
+
+std::string WebView::title() const {
+    const char* title = webkit_web_view_get_title(view_.get());
+    return title != nullptr ? title : "";
+}
 
 void WebView::show_address(std::string_view address, std::string_view launch) {
     const auto target = resolve_address(address);
@@ -50,8 +106,7 @@ constexpr EditingCommand kEditingCommands[] = {
 
 const EditingCommand* find_editing_command(std::string_view item) {
     for (const auto& entry : kEditingCommands) {
-        if (entry.item == item)
-            return &entry;
+        if (entry.item == item) return &entry;
     }
     return nullptr;
 }

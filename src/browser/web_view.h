@@ -6,8 +6,11 @@
 #include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "browser/gobject_ptr.h"
 
@@ -27,7 +30,11 @@ class WebContext {
 
 class WebView {
   public:
+    // A view of its own in the context's session.
     explicit WebView(WebContext& context);
+    // A view for a window that a page of `opener` asked for: the same session,
+    // and window.opener kept.
+    static std::unique_ptr<WebView> related_to(WebView& opener);
     ~WebView();
     WebView(const WebView&) = delete;
     WebView& operator=(const WebView&) = delete;
@@ -48,9 +55,36 @@ class WebView {
     static bool is_editing_command(std::string_view name);
     void execute_editing_command(std::string_view name);
 
+    // A page asks for a new window. The handler gets whether the user's own
+    // click or key led to it and returns the new window's view, or nullptr to
+    // refuse the window.
+    using CreateHandler = std::function<WebView*(WebView& opener, bool user_gesture)>;
+    void set_create_handler(CreateHandler handler) { create_handler_ = std::move(handler); }
+
+    // The page's window is ready to be shown with its content.
+    sigc::signal<void()>& signal_ready_to_show() { return ready_to_show_; }
+    // The page closed its window (window.close()).
+    sigc::signal<void()>& signal_close() { return close_; }
+    // The page's title changed.
+    sigc::signal<void(std::string)>& signal_title_changed() { return title_changed_; }
+
+    std::string title() const;
+
   private:
+    explicit WebView(WebKitWebView* view);  // takes the new (floating) view
+    void connect_signals();
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static void on_ready_to_show(WebKitWebView*, gpointer self);
+    static void on_close(WebKitWebView*, gpointer self);
+    static void on_title(GObject*, GParamSpec*, gpointer self);
+
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
+    CreateHandler create_handler_;
+    sigc::signal<void()> ready_to_show_;
+    sigc::signal<void()> close_;
+    sigc::signal<void(std::string)> title_changed_;
+    std::vector<SignalConnection> connections_;
 };
 
 }  // namespace vantor

@@ -1,5 +1,6 @@
 #include "dialogs/fixed_dialog.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 
@@ -18,8 +19,7 @@ constexpr const char* kCompactCss = R"css(
 
 void install_compact_style() {
     static bool installed = false;
-    if (installed)
-        return;
+    if (installed) return;
     installed = true;
     auto provider = Gtk::CssProvider::create();
     provider->load_from_data(kCompactCss);
@@ -41,6 +41,16 @@ FixedDialog::FixedDialog(const Glib::ustring& title, int width, int height) {
     fixed_.show();
 }
 
+void FixedDialog::ShowModal() {
+    set_modal(true);
+    auto loop = Glib::MainLoop::create();
+    auto hidden = signal_hide().connect([loop] { loop->quit(); });
+    show();
+    present();  // the answer is typed here, so the focus comes here
+    loop->run();
+    hidden.disconnect();
+}
+
 void FixedDialog::place(Gtk::Widget& widget, int left, int top, int width, int height) {
     widget.set_size_request(width, height);
     fixed_.put(widget, left, top);
@@ -55,8 +65,7 @@ bool FixedDialog::on_key_press_event(GdkEventKey* event) {
         const bool back = event->keyval == GDK_KEY_ISO_Left_Tab || (mods & GDK_SHIFT_MASK);
         const auto count = static_cast<long>(tab_order_.size());
         auto at = std::find(tab_order_.begin(), tab_order_.end(), get_focus()) - tab_order_.begin();
-        if (at == count)
-            at = back ? 0 : -1;
+        if (at == count) at = back ? 0 : -1;
         for (long step = 1; step <= count; ++step) {
             auto* next = tab_order_[static_cast<std::size_t>(
                 ((at + (back ? -step : step)) % count + count) % count)];

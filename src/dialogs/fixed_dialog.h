@@ -14,6 +14,10 @@ class FixedDialog : public Gtk::Window {
   public:
     FixedDialog(const Glib::ustring& title, int width, int height);
 
+    // Shows the dialog modally and returns once it has closed; the main loop
+    // keeps running meanwhile.
+    void ShowModal();
+
   protected:
     // Places a control at its position and size, in logical pixels.
     void place(Gtk::Widget& widget, int left, int top, int width, int height);

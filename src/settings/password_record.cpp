@@ -17,24 +17,19 @@ namespace {
 constexpr std::string_view kMarker = "pbkdf2-sha256";
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 template <std::size_t N>
 bool parse_hex(std::string_view text, std::array<std::uint8_t, N>& out) {
-    if (text.size() != 2 * N)
-        return false;
+    if (text.size() != 2 * N) return false;
     for (std::size_t i = 0; i < N; ++i) {
         const int hi = hex_value(text[2 * i]);
         const int lo = hex_value(text[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            return false;
+        if (hi < 0 || lo < 0) return false;
         out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }
     return true;
@@ -53,18 +48,14 @@ std::string to_hex(const std::array<std::uint8_t, N>& bytes) {
 }
 
 std::optional<int> parse_iterations(std::string_view text) {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     long long value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<int>::max())
-            return std::nullopt;
+        if (value > std::numeric_limits<int>::max()) return std::nullopt;
     }
-    if (value < 1)
-        return std::nullopt;
+    if (value < 1) return std::nullopt;
     return static_cast<int>(value);
 }
 
@@ -83,8 +74,7 @@ std::vector<std::uint8_t> pbkdf2_sha256(std::string_view password, const std::ui
 
 std::optional<PasswordRecord> parse_password_record(std::string_view text) {
     const auto fields = split(text, '$');
-    if (fields.size() != 4 || fields[0] != kMarker)
-        return std::nullopt;
+    if (fields.size() != 4 || fields[0] != kMarker) return std::nullopt;
     PasswordRecord record;
     const auto iterations = parse_iterations(fields[1]);
     if (!iterations || !parse_hex(fields[2], record.salt) || !parse_hex(fields[3], record.digest))
@@ -112,8 +102,7 @@ std::string make_password_record(std::string_view password) {
 
 bool password_matches(std::string_view password, std::string_view record_text) {
     const auto record = parse_password_record(record_text);
-    if (!record)
-        return false;
+    if (!record) return false;
     auto digest = pbkdf2_sha256(password, record->salt.data(), record->salt.size(),
                                 record->iterations, record->digest.size());
     const bool same = CRYPTO_memcmp(digest.data(), record->digest.data(), digest.size()) == 0;

@@ -1,7 +1,5 @@
 #include "settings/password_window.h"
 
-#include <glibmm/main.h>
-
 #include "app/app.h"
 #include "app/background.h"
 #include "settings/password_record.h"
@@ -34,15 +32,6 @@ PasswordWindow::PasswordWindow(App& app) : FixedDialog("Password", 290, 168), ap
 
 PasswordWindow::~PasswordWindow() {
     *alive_ = false;
-}
-
-void PasswordWindow::ShowModal() {
-    set_modal(true);
-    auto loop = Glib::MainLoop::create();
-    auto hidden = signal_hide().connect([loop] { loop->quit(); });
-    show();
-    loop->run();
-    hidden.disconnect();
 }
 
 void PasswordWindow::PushButton1_Action() {

@@ -19,9 +19,6 @@ class PasswordWindow : public FixedDialog {
     explicit PasswordWindow(App& app);
     ~PasswordWindow() override;
 
-    // Shows the prompt and returns once it has closed.
-    void ShowModal();
-
     // Controls, in focus order.
     Gtk::Label StaticText1{
         "The preferences pane is blocked by a password. To access the preferences pane, "

@@ -28,8 +28,7 @@ std::string expected_key(std::string_view launch, std::string_view suffix) {
 std::size_t find_record(const std::vector<std::string>& lines, std::string_view launch,
                         LineKind kind) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (line_kind(lines[i], launch) == kind)
-            return i;
+        if (line_kind(lines[i], launch) == kind) return i;
     }
     return lines.size();
 }
@@ -40,11 +39,9 @@ std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
+        if (text[i] != '\r' && text[i] != '\n') continue;
         lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
     lines.emplace_back(text.substr(start));
@@ -54,8 +51,7 @@ std::vector<std::string> split_lines(std::string_view text) {
 std::string join_lines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
-        if (trim(line).empty())
-            continue;
+        if (trim(line).empty()) continue;
         text += line;
         text += '\n';
     }
@@ -64,20 +60,14 @@ std::string join_lines(const std::vector<std::string>& lines) {
 
 LineKind line_kind(std::string_view line, std::string_view launch) {
     const auto trimmed = trim(line);
-    if (trimmed.empty())
-        return LineKind::Blank;
-    if (trimmed.front() == '#')
-        return LineKind::Comment;
-    if (starts_with_win_tag(trimmed))
-        return LineKind::Window;
+    if (trimmed.empty()) return LineKind::Blank;
+    if (trimmed.front() == '#') return LineKind::Comment;
+    if (starts_with_win_tag(trimmed)) return LineKind::Window;
     const auto pieces = split(trimmed, '\t');
-    if (pieces.size() < 2)
-        return LineKind::Other;
+    if (pieces.size() < 2) return LineKind::Other;
     const auto key = lower(trim(pieces[1]));
-    if (key == expected_key(launch, kAddressSuffix))
-        return LineKind::Address;
-    if (key == expected_key(launch, kPasswordSuffix))
-        return LineKind::Password;
+    if (key == expected_key(launch, kAddressSuffix)) return LineKind::Address;
+    if (key == expected_key(launch, kPasswordSuffix)) return LineKind::Password;
     return LineKind::Other;
 }
 
@@ -85,16 +75,14 @@ FoundRecords find_records(const std::vector<std::string>& lines, std::string_vie
     FoundRecords found;
     for (const auto& line : lines) {
         const auto kind = line_kind(line, launch);
-        if (kind != LineKind::Address && kind != LineKind::Password)
-            continue;
+        if (kind != LineKind::Address && kind != LineKind::Password) continue;
         const auto value = split(trim(line), '\t').front();
         if (kind == LineKind::Address && !found.address) {
             found.address = lower_scheme_and_host(trim(value));
         } else if (kind == LineKind::Password && !found.password) {
             found.password = std::string(value);
         }
-        if (found.address && found.password)
-            break;
+        if (found.address && found.password) break;
     }
     return found;
 }
@@ -110,8 +98,7 @@ std::string password_line(std::string_view stored_record, std::string_view launc
 void place_record(std::vector<std::string>& lines, std::string_view launch, LineKind kind,
                   std::string line) {
     auto at = find_record(lines, launch, kind);
-    if (at == lines.size())
-        at = find_record(lines, launch, LineKind::Blank);
+    if (at == lines.size()) at = find_record(lines, launch, LineKind::Blank);
     if (at == lines.size()) {
         lines.push_back(std::move(line));
     } else {
@@ -121,15 +108,13 @@ void place_record(std::vector<std::string>& lines, std::string_view launch, Line
 
 void remove_record(std::vector<std::string>& lines, std::string_view launch, LineKind kind) {
     const auto at = find_record(lines, launch, kind);
-    if (at != lines.size())
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    if (at != lines.size()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void read_records(const std::vector<std::string>& lines, std::string_view launch, std::string& url,
                   std::string& pass) {
     const auto found = find_records(lines, launch);
-    if (found.address)
-        url = *found.address;
+    if (found.address) url = *found.address;
     if (found.password && !found.password->empty()) {
         pass = parse_password_record(*found.password) ? *found.password
                                                       : make_password_record(*found.password);

@@ -23,8 +23,7 @@ constexpr int kPrivateFolder = 0700;
 
 bool replace_file(const std::string& path, const std::string& text) {
     std::unique_ptr<gchar, GFreeDeleter> folder(g_path_get_dirname(path.c_str()));
-    if (g_mkdir_with_parents(folder.get(), kPrivateFolder) != 0)
-        return false;
+    if (g_mkdir_with_parents(folder.get(), kPrivateFolder) != 0) return false;
     return g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
                                     G_FILE_SET_CONTENTS_CONSISTENT, kPrivateFile, nullptr);
 }
@@ -51,8 +50,7 @@ PrefsStore::ReadResult PrefsStore::read() {
 }
 
 bool PrefsStore::write(const std::string& text) {
-    if (unreadable_)
-        return false;
+    if (unreadable_) return false;
     return replace_file(path_, text);
 }
 

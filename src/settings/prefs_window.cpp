@@ -47,8 +47,7 @@ void PrefsWindow::btnSavePrefs_Action() {
         return;
     }
     std::optional<std::string> new_password;
-    if (password != initial_password_)
-        new_password = std::string(trim(password.raw()));
+    if (password != initial_password_) new_password = std::string(trim(password.raw()));
     close();
     app_.save_preferences(url, std::move(new_password));
 }

@@ -15,8 +15,7 @@ namespace {
 long double leading_number(std::string_view piece) {
     std::size_t i = 0;
     bool negative = false;
-    if (i < piece.size() && (piece[i] == '-' || piece[i] == '+'))
-        negative = piece[i++] == '-';
+    if (i < piece.size() && (piece[i] == '-' || piece[i] == '+')) negative = piece[i++] == '-';
     long double value = 0;
     bool digits = false;
     for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
@@ -31,18 +30,15 @@ long double leading_number(std::string_view piece) {
             digits = true;
         }
     }
-    if (!digits)
-        return 0;
+    if (!digits) return 0;
     return negative ? -value : value;
 }
 
 std::int64_t truncate_to_int64(long double value) {
     constexpr auto lo = static_cast<long double>(std::numeric_limits<std::int64_t>::min());
     constexpr auto hi = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
-    if (!(value > lo))
-        return std::numeric_limits<std::int64_t>::min();
-    if (!(value < hi))
-        return std::numeric_limits<std::int64_t>::max();
+    if (!(value > lo)) return std::numeric_limits<std::int64_t>::min();
+    if (!(value < hi)) return std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(std::trunc(value));
 }
 
@@ -79,21 +75,16 @@ void read_window_record(std::vector<std::string>& lines, WinCoords& coords) {
         return;
     }
     auto pieces = split(lines[at], ':');
-    if (pieces.size() < 5)
-        pieces = split(kDefaultWindowRecord, ':');
+    if (pieces.size() < 5) pieces = split(kDefaultWindowRecord, ':');
 
     long double left = leading_number(pieces[1]);
     long double top = leading_number(pieces[2]);
     long double width = leading_number(pieces[3]);
     long double height = leading_number(pieces[4]);
-    if (left <= 0)
-        left = 0;
-    if (top <= 45)
-        top = 45;
-    if (width <= 200)
-        width = 960;
-    if (height <= 200)
-        height = 640;
+    if (left <= 0) left = 0;
+    if (top <= 45) top = 45;
+    if (width <= 200) width = 960;
+    if (height <= 200) height = 640;
     coords = {truncate_to_int64(left), truncate_to_int64(top), truncate_to_int64(width),
               truncate_to_int64(height)};
 }
@@ -116,8 +107,7 @@ Rect place_on_screen(Rect stored, const std::vector<Rect>& work_areas, const Rec
         return x < static_cast<long double>(area.x) + area.width && x + stored.width > area.x &&
                y < static_cast<long double>(area.y) + area.height && y + stored.height > area.y;
     };
-    if (std::any_of(work_areas.begin(), work_areas.end(), meets))
-        return stored;
+    if (std::any_of(work_areas.begin(), work_areas.end(), meets)) return stored;
     stored.x = primary.x;
     stored.y = primary.y;
     return stored;

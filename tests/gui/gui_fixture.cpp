@@ -12,17 +12,21 @@ namespace vantor::test {
 
 TempDir::TempDir() {
     gchar* made = g_dir_make_tmp("vantor-test-XXXXXX", nullptr);
-    if (made == nullptr)
-        throw std::runtime_error("no temporary folder");
+    if (made == nullptr) throw std::runtime_error("no temporary folder");
     path_ = made;
     g_free(made);
 }
 
 TempDir::~TempDir() {
+    // WebKit's helper processes may still be writing their last data into the
+    // folder as the test ends: try again until they are done.
     const std::string command =
-        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    if (std::system(command.c_str()) != 0)
-        ADD_FAILURE() << "could not remove " << path_;
+        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "' 2>/dev/null";
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (std::system(command.c_str()) == 0) return;
+        g_usleep(100 * 1000);
+    }
+    ADD_FAILURE() << "could not remove " << path_;
 }
 
 std::string read_file(const std::string& path) {
@@ -75,8 +79,7 @@ std::vector<std::string> WebServer::requests() const {
 
 bool WebServer::was_requested(const std::string& path) const {
     for (const auto& request : requests_) {
-        if (request == path)
-            return true;
+        if (request == path) return true;
     }
     return false;
 }
@@ -84,7 +87,8 @@ bool WebServer::was_requested(const std::string& path) const {
 void WebServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer self) {
     auto* server = static_cast<WebServer*>(self);
-    server->requests_.emplace_back(path);
+    const char* query = g_uri_get_query(soup_server_message_get_uri(msg));
+    server->requests_.push_back(query != nullptr ? std::string(path) + "?" + query : path);
     const auto found = server->bodies_.find(path);
     if (found == server->bodies_.end()) {
         soup_server_message_set_status(msg, 404, nullptr);
@@ -99,8 +103,7 @@ bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds tim
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     auto context = Glib::MainContext::get_default();
     while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         // Wake at least every 10 ms, so a deadline passes even when nothing happens.
         auto tick = Glib::signal_timeout().connect([] { return false; }, 10);
         context->iteration(true);
@@ -117,6 +120,7 @@ void spin(std::chrono::milliseconds duration) {
 Platform test_platform(const TempDir& dir, const std::string& launch) {
     Platform platform;
     platform.executable_path = dir.path() + "/bin/" + launch;
+    platform.resource_dir = VANTOR_BUILD_DIR;  // the pictures and help page of the build
     platform.prefs_dir = dir.path() + "/config";
     platform.data_dir = dir.path() + "/data/vantor";
     platform.cache_dir = dir.path() + "/cache/vantor";
@@ -139,19 +143,58 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
 }
 
 bool wait_until_settled(Gtk::Window& window) {
-    if (!wait_until([&] { return window.get_mapped() && window.is_active(); }))
-        return false;
+    if (!wait_until([&] { return window.get_mapped() && window.is_active(); })) return false;
     // The window manager sends the frame's final place in a configure event
     // of its own, shortly after the focus.
     spin(std::chrono::milliseconds(150));
     return true;
 }
 
+void when_shown(std::function<Gtk::Window*()> find, std::function<void(Gtk::Window&)> act,
+                std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Glib::signal_timeout().connect(
+        [find = std::move(find), act = std::move(act), deadline] {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Gtk::Window* window = find();
+            if (window == nullptr || !window->get_mapped()) return true;
+            act(*window);
+            return false;
+        },
+        50);
+}
+
+namespace {
+
+void xdotool(const std::string& arguments) {
+    const std::string command = "xdotool " + arguments;
+    gint status = 0;
+    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
+    ASSERT_EQ(status, 0) << command;
+    spin(std::chrono::milliseconds(100));
+}
+
+}  // namespace
+
+void press(const std::string& keys) {
+    xdotool("key " + keys);
+}
+
+void click(Gtk::Widget& widget, int x, int y) {
+    int left = 0, top = 0;
+    widget.get_window()->get_origin(left, top);
+    const auto a = widget.get_allocation();
+    if (!widget.get_has_window()) {
+        left += a.get_x();
+        top += a.get_y();
+    }
+    xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " click 1");
+}
+
 std::vector<Gtk::Window*> shown_windows() {
     std::vector<Gtk::Window*> shown;
     for (auto* window : Gtk::Window::list_toplevels()) {
-        if (window->get_visible())
-            shown.push_back(window);
+        if (window->get_visible()) shown.push_back(window);
     }
     return shown;
 }

@@ -37,7 +37,7 @@ void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 
 // An HTTP server on 127.0.0.1 that serves fixed bodies by path and records
-// every path it was asked for.
+// every path it was asked for, with its query ("/p?x=1").
 class WebServer {
   public:
     WebServer();
@@ -74,6 +74,19 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body);
 // Waits until the window is on screen, placed by the window manager and has
 // the keyboard focus, so positions can be read and keys sent.
 bool wait_until_settled(Gtk::Window& window);
+
+// Acts on a window as a user would, once it is on screen.
+// It runs from the main loop, so it also answers a modal dialog whose own loop
+// holds the test's code. Gives up after the timeout.
+void when_shown(std::function<Gtk::Window*()> find, std::function<void(Gtk::Window&)> act,
+                std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Types keys ("ctrl+comma", "Return") on the X server, as a keyboard would,
+// into the window that has the focus.
+void press(const std::string& keys);
+
+// A mouse click at x, y of the widget's window.
+void click(Gtk::Widget& widget, int x, int y);
 
 // The toplevel windows currently shown, of any kind.
 std::vector<Gtk::Window*> shown_windows();

@@ -23,16 +23,6 @@ std::string prefs(const TempDir& dir) {
     return read_file(dir.path() + "/config/vntr_portal.ini");
 }
 
-// Types keys ("ctrl+comma", "Return") on the X server, as a keyboard would,
-// into the window that has the focus.
-void press(const std::string& keys) {
-    const std::string command = "xdotool key " + keys;
-    gint status = 0;
-    ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
-    ASSERT_EQ(status, 0) << command;
-    spin(std::chrono::milliseconds(100));
-}
-
 // "Cu&t" and "Ctrl+X" as the menu shows them.
 struct ExpectedItem {
     const char* menu;
@@ -62,8 +52,7 @@ const ExpectedItem kExpectedMenus[] = {
 std::string shown_text(const Gtk::MenuItem& item) {
     std::string text = item.get_label();  // "_" marks the access key
     for (auto& c : text) {
-        if (c == '_')
-            c = '&';
+        if (c == '_') c = '&';
     }
     return text;
 }
@@ -81,8 +70,7 @@ std::string shown_shortcut(Gtk::MenuItem& item) {
                 return found == wanted;
             },
             closure);
-        if (key == nullptr)
-            continue;
+        if (key == nullptr) continue;
         text = (key->accel_mods & GDK_CONTROL_MASK) ? "Ctrl+" : "?+";
         text += static_cast<char>(g_unichar_toupper(gdk_keyval_to_unicode(key->accel_key)));
     }

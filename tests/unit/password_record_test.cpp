@@ -25,8 +25,7 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
 
 std::string upper(std::string text) {
     for (auto& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
     return text;
 }

@@ -528,8 +528,7 @@ TEST(PrefsFile, ForeignLinesSurviveByteForByteAndInPlace) {
         std::string text;
         for (std::size_t i = 0; i < kFixture.size(); ++i) {
             text += kFixture[i].text;
-            if (i + 1 < kFixture.size())
-                text += line_end;
+            if (i + 1 < kFixture.size()) text += line_end;
         }
 
         std::string url, pass;
