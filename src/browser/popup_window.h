@@ -24,6 +24,7 @@ class PopupWindow : public DocumentWindow {
 
     App& app_;
     std::unique_ptr<WebView> view_;
+    GdkRectangle opener_area_{};  // where the asking page's window stood
 };
 
 }  // namespace vantor

@@ -29,14 +29,14 @@ void install_compact_style() {
 
 }  // namespace
 
-FixedDialog::FixedDialog(const Glib::ustring& title, int width, int height) {
+FixedDialog::FixedDialog(const Glib::ustring& title, int width, int height)
+    : fixed_(width, height) {
     install_compact_style();
     get_style_context()->add_class("vantor-dialog");
     set_title(title);
     set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
     set_resizable(false);
     set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    fixed_.set_size_request(width, height);
     add(fixed_);
     fixed_.show();
 }

@@ -28,7 +28,26 @@ class FixedDialog : public Gtk::Window {
     bool on_key_press_event(GdkEventKey* event) override;
 
   private:
-    Gtk::Fixed fixed_;
+    // A fixed layout of exactly the dialog's size. A plain one grows to fit
+    // its children's natural sizes, and a wrapping label's natural height is
+    // that of its narrowest wrapping, which would stretch the dialog.
+    class Area : public Gtk::Fixed {
+      public:
+        Area(int width, int height) : width_(width), height_(height) {}
+
+      protected:
+        void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+            minimum = natural = width_;
+        }
+        void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+            minimum = natural = height_;
+        }
+
+      private:
+        int width_, height_;
+    };
+
+    Area fixed_;
     std::vector<Gtk::Widget*> tab_order_;
 };
 
