@@ -12,6 +12,7 @@
 #include "dialogs/message_window.h"
 #include "dialogs/splash_window.h"
 #include "gui_fixture.h"
+#include "settings/password_window.h"
 #include "settings/prefs_window.h"
 
 namespace vantor::test {
@@ -344,6 +345,45 @@ TEST(Popups, WithTheSwitchOnOnlyAClickOpensAWindow) {
         EXPECT_TRUE(wait_until([&] { return popups(app).size() == 1; }))
             << "a window the user's click opens is let through";
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/clicked"); }));
+    });
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(Dialogs, EachKeepsItsLaidOutSizeAndTitle) {
+    TempDir dir;
+    Recorded recorded;
+    auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
+    run_app(app, [&] {
+        app->Message().StaticText1.set_text(
+            "A long message that wraps over several lines of the dialog's text area, as a "
+            "question of the update check does.");
+        struct Case {
+            Gtk::Window* window;
+            const char* title;
+            int width, height;
+        };
+        const Case cases[] = {
+            {&app->prefsWin(), "Preferences", 600, 151},
+            {&app->passWin(), "Password", 290, 168},
+            {app->Message_if_open(), "Quillmark", 445, 148},
+            {&app->Splash(), "Untitled", 264, 328},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.title);
+            c.window->show();
+            ASSERT_TRUE(wait_until([&] { return c.window->get_mapped(); }));
+            EXPECT_EQ(c.window->get_title(), c.title);
+            EXPECT_FALSE(c.window->get_resizable());
+            EXPECT_EQ(c.window->get_allocated_width(), c.width);
+            EXPECT_EQ(c.window->get_allocated_height(), c.height);
+        }
+        for (const auto& c : cases)
+            c.window->close();
     });
 }
 
