@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
        libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin)
-test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib)
+test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl)
 
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
 

@@ -3,6 +3,7 @@
 #include <glibmm/miscutils.h>
 
 #include "app/address.h"
+#include "browser/error_page.h"
 #include "browser/welcome_page.h"
 
 namespace vantor {
@@ -16,6 +17,33 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // Without the sandbox the page still shows: a system that cannot make
+    // one must not cost the user the page.
+    sandboxed_ = sandbox_available();
+    if (sandboxed_) {
+        webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+        // The web content may read the program's own files, nothing of the user's.
+        webkit_web_context_add_path_to_sandbox(context_.get(), data_dir.c_str(), FALSE);
+    }
+}
+
+bool sandbox_available() {
+    static const bool available = [] {
+        gchar* bwrap = g_find_program_in_path("bwrap");
+        if (bwrap == nullptr) return false;
+        // The namespaces WebKit asks for; a quick trial run tells whether the
+        // system grants them.
+        const gchar* argv[] = {bwrap,           "--ro-bind",         "/",         "/",
+                               "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
+        gint status = -1;
+        const bool ran =
+            g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                         GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+        g_free(bwrap);
+        return ran && g_spawn_check_wait_status(status, nullptr);
+    }();
+    return available;
 }
 
 namespace {
@@ -52,6 +80,68 @@ void WebView::connect_signals() {
                               this);
     connections_.emplace_back(view_.get(), "close", G_CALLBACK(&WebView::on_close), this);
     connections_.emplace_back(view_.get(), "notify::title", G_CALLBACK(&WebView::on_title), this);
+    connections_.emplace_back(view_.get(), "load-failed-with-tls-errors",
+                              G_CALLBACK(&WebView::on_tls_error), this);
+    connections_.emplace_back(view_.get(), "web-process-terminated",
+                              G_CALLBACK(&WebView::on_terminated), this);
+    connections_.emplace_back(view_.get(), "permission-request",
+                              G_CALLBACK(&WebView::on_permission_request), this);
+}
+
+gboolean WebView::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
+                               GTlsCertificateFlags errors, gpointer) {
+    static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
+        {G_TLS_CERTIFICATE_UNKNOWN_CA, "It is not signed by an authority this computer trusts."},
+        {G_TLS_CERTIFICATE_BAD_IDENTITY, "It was made for another site."},
+        {G_TLS_CERTIFICATE_NOT_ACTIVATED, "It is not valid yet."},
+        {G_TLS_CERTIFICATE_EXPIRED, "It has expired."},
+        {G_TLS_CERTIFICATE_REVOKED, "It has been revoked."},
+        {G_TLS_CERTIFICATE_INSECURE, "It uses an insecure algorithm."},
+        {G_TLS_CERTIFICATE_GENERIC_ERROR, "It could not be checked."},
+    };
+    std::vector<std::string> reasons;
+    for (const auto& [flag, text] : kReasons) {
+        if (errors & flag) reasons.emplace_back(text);
+    }
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : uri;
+    if (parsed) g_uri_unref(parsed);
+    // Shown in the failed page's place; nothing on it lets the page through.
+    webkit_web_view_load_alternate_html(view, certificate_error_page(uri, host, reasons).c_str(),
+                                        uri, nullptr);
+    return TRUE;
+}
+
+void WebView::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program's own doing
+    auto* web_view = static_cast<WebView*>(self);
+    const gint64 now = g_get_monotonic_time();
+    const bool crashed_recently =
+        web_view->last_crash_ != 0 && now - web_view->last_crash_ < 60 * G_USEC_PER_SEC;
+    web_view->last_crash_ = now;
+    const std::string uri = web_view->uri();
+    if (!crashed_recently) {
+        // Once: a new web process takes over. Asked from the main loop, since
+        // the view is still taking the old process down while this signal runs.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                webkit_web_view_reload(WEBKIT_WEB_VIEW(data));
+                return gboolean(G_SOURCE_REMOVE);
+            },
+            g_object_ref(view), g_object_unref);
+        return;
+    }
+    webkit_web_view_load_alternate_html(view, crash_error_page(uri).c_str(), uri.c_str(), nullptr);
+}
+
+gboolean WebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer) {
+    // Camera, microphone, location, notifications and the like: refused, never
+    // granted without the user's say.
+    webkit_permission_request_deny(request);
+    return TRUE;
 }
 
 GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {

@@ -17,16 +17,23 @@
 namespace vantor {
 
 // The web session of one launch name. Web data persists under data_dir and
-// cache_dir; nothing is shared with WebKit's default context.
+// cache_dir; nothing is shared with WebKit's default context. Web content
+// runs in WebKit's sandbox wherever the system can provide it.
 class WebContext {
   public:
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
+    bool sandboxed() const { return sandboxed_; }
 
   private:
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
+    bool sandboxed_ = false;
 };
+
+// True when bubblewrap can make a sandbox here: it is installed and the
+// system lets it create its namespaces (containers often do not).
+bool sandbox_available();
 
 class WebView {
   public:
@@ -77,6 +84,12 @@ class WebView {
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_title(GObject*, GParamSpec*, gpointer self);
+    static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags errors, gpointer self);
+    static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                              gpointer self);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                          gpointer);
 
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
@@ -85,6 +98,7 @@ class WebView {
     sigc::signal<void()> close_;
     sigc::signal<void(std::string)> title_changed_;
     std::vector<SignalConnection> connections_;
+    gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };
 
 }  // namespace vantor

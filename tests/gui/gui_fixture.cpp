@@ -21,7 +21,7 @@ TempDir::~TempDir() {
     // WebKit's helper processes may still be writing their last data into the
     // folder as the test ends: try again until they are done.
     const std::string command =
-        "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "' 2>/dev/null";
+        "/bin/chmod -R u+rwx '" + path_ + "' 2>/dev/null; /bin/rm -rf '" + path_ + "' 2>/dev/null";
     for (int attempt = 0; attempt < 50; ++attempt) {
         if (std::system(command.c_str()) == 0) return;
         g_usleep(100 * 1000);
@@ -45,12 +45,36 @@ bool file_exists(const std::string& path) {
     return Glib::file_test(path, Glib::FILE_TEST_EXISTS);
 }
 
-WebServer::WebServer() : server_(adopt_ref(soup_server_new(nullptr, nullptr))) {
+namespace {
+
+// A certificate for 127.0.0.1 signed by itself, made by the openssl tool.
+GObjectPtr<GTlsCertificate> self_signed_certificate(const TempDir& dir) {
+    const std::string command =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        dir.file("key.pem") + "' -out '" + dir.file("cert.pem") + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl made no certificate");
+    GTlsCertificate* certificate = g_tls_certificate_new_from_files(
+        dir.file("cert.pem").c_str(), dir.file("key.pem").c_str(), nullptr);
+    if (certificate == nullptr) throw std::runtime_error("the certificate does not load");
+    return GObjectPtr<GTlsCertificate>(certificate);
+}
+
+}  // namespace
+
+WebServer::WebServer(Security security) {
+    if (security == Security::SelfSignedTls) {
+        const auto certificate = self_signed_certificate(certificate_dir_);
+        server_ = adopt_ref(soup_server_new("tls-certificate", certificate.get(), nullptr));
+    } else {
+        server_ = adopt_ref(soup_server_new(nullptr, nullptr));
+    }
     GError* error = nullptr;
     GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
     GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-    const bool listening =
-        soup_server_listen(server_.get(), address, SoupServerListenOptions(0), &error);
+    const auto options =
+        security == Security::SelfSignedTls ? SOUP_SERVER_LISTEN_HTTPS : SoupServerListenOptions(0);
+    const bool listening = soup_server_listen(server_.get(), address, options, &error);
     g_object_unref(address);
     g_object_unref(loopback);
     if (!listening) {
@@ -60,7 +84,8 @@ WebServer::WebServer() : server_(adopt_ref(soup_server_new(nullptr, nullptr))) {
     }
     GSList* uris = soup_server_get_uris(server_.get());
     GUri* uri = static_cast<GUri*>(uris->data);
-    base_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
+    base_ = std::string(security == Security::SelfSignedTls ? "https" : "http") +
+            "://127.0.0.1:" + std::to_string(g_uri_get_port(uri));
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     soup_server_add_handler(server_.get(), nullptr, &WebServer::handle, this, nullptr);
 }
@@ -95,6 +120,9 @@ void WebServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GH
         return;
     }
     const auto& [body, type] = found->second;
+    // Every load reaches the server, so the tests can count them.
+    soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Cache-Control",
+                                 "no-store");
     soup_server_message_set_status(msg, 200, nullptr);
     soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
 }

@@ -40,8 +40,10 @@ bool file_exists(const std::string& path);
 // every path it was asked for, with its query ("/p?x=1").
 class WebServer {
   public:
-    WebServer();
-    std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT" + path
+    enum class Security { Plain, SelfSignedTls };
+    // Plain HTTP, or HTTPS with a certificate of its own that nothing trusts.
+    explicit WebServer(Security security = Security::Plain);
+    std::string url(const std::string& path) const;  // "http(s)://127.0.0.1:PORT" + path
     void serve(const std::string& path, std::string body,
                std::string content_type = "text/html; charset=utf-8");
     std::vector<std::string> requests() const;
@@ -50,6 +52,7 @@ class WebServer {
   private:
     static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer self);
+    TempDir certificate_dir_;
     GObjectPtr<SoupServer> server_;
     std::string base_;
     std::map<std::string, std::pair<std::string, std::string>> bodies_;

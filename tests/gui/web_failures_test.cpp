@@ -1,0 +1,236 @@
+// What the program shows when a page cannot be shown as it is: a certificate
+// that cannot be trusted, a web process that crashes once or again, an address
+// that cannot be reached; and what pages get when they ask for permissions.
+#include <dirent.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "browser/main_window.h"
+#include "gui_fixture.h"
+
+namespace vantor::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void store_address(const TempDir& dir, const std::string& address) {
+    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
+    write_file(dir.path() + "/config/vntr_portal.ini", address + "\tPortal;\n");
+}
+
+std::string page_title(MainWindow& window) {
+    return window.URL().title();
+}
+
+// The process ids of this process's WebKit web processes, however deep below.
+std::vector<pid_t> web_processes() {
+    std::map<pid_t, pid_t> parent;
+    std::map<pid_t, std::string> name;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0) continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const auto open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            name[pid] = line.substr(open + 1, close - open - 1);
+            parent[pid] = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, comm] : name) {
+        if (comm.rfind("WebKitWebProces", 0) != 0) continue;
+        for (pid_t up = parent[pid]; up > 1; up = parent[up]) {
+            if (up == getpid()) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+int requests_of(const WebServer& server, const std::string& path) {
+    int count = 0;
+    for (const auto& request : server.requests())
+        count += request == path;
+    return count;
+}
+
+TEST(WebFailures, AnUntrustedCertificateShowsAnErrorPageWithNoWayThrough) {
+    TempDir dir;
+    WebServer server(WebServer::Security::SelfSignedTls);
+    server.serve("/", "<title>secret</title><p>should not be shown");
+    store_address(dir, server.url("/"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    std::string title;
+    double links = -1;
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return page_title(window) == "Certificate not trusted"; }));
+        title = page_title(window);
+        bool done = false;
+        webkit_web_view_evaluate_javascript(
+            window.URL().get(), "document.querySelectorAll('a, button, form').length", -1, nullptr,
+            nullptr, nullptr,
+            [](GObject* view, GAsyncResult* result, gpointer data) {
+                auto* out = static_cast<std::pair<double*, bool*>*>(data);
+                if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+                        WEBKIT_WEB_VIEW(view), result, nullptr)) {
+                    *out->first = jsc_value_to_double(value);
+                    g_object_unref(value);
+                }
+                *out->second = true;
+            },
+            new std::pair<double*, bool*>(&links, &done));
+        ASSERT_TRUE(wait_until([&] { return done; }));
+    });
+    EXPECT_EQ(title, "Certificate not trusted");
+    EXPECT_EQ(links, 0) << "nothing on the page lets the page through";
+    EXPECT_FALSE(server.was_requested("/")) << "the page itself was never asked for";
+}
+
+TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
+    TempDir dir;
+    WebServer server;
+    server.serve("/app", "<title>app</title><p>the app");
+    store_address(dir, server.url("/app"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    run_app(app, [&] {
+        auto& window = app->window1();
+        ASSERT_TRUE(wait_until([&] { return page_title(window) == "app"; }));
+        ASSERT_EQ(requests_of(server, "/app"), 1);
+
+        for (pid_t pid : web_processes())
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(wait_until([&] { return requests_of(server, "/app") == 2; }))
+            << "reloaded once in a new web process";
+        ASSERT_TRUE(wait_until([&] { return page_title(window) == "app"; }));
+
+        for (pid_t pid : web_processes())
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(wait_until([&] { return page_title(window) == "This page stopped working"; }));
+        spin(500ms);
+        EXPECT_EQ(requests_of(server, "/app"), 2) << "no reload loop";
+        EXPECT_NE(app->window1_if_open(), nullptr) << "the program stays";
+    });
+}
+
+// A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
+int closed_port() {
+    GSocket* socket =
+        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+    GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
+    g_socket_bind(socket, any_port, TRUE, nullptr);
+    GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
+    const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
+    for (gpointer object : {gpointer(bound), gpointer(any_port), gpointer(loopback)})
+        g_object_unref(object);
+    g_socket_close(socket, nullptr);
+    g_object_unref(socket);
+    return port;
+}
+
+TEST(WebFailures, AnUnreachableAddressLeavesTheProgramRunning) {
+    TempDir dir;
+    const std::string address =
+        "http://127.0.0.1:" + std::to_string(closed_port()) + "/nothing-listens-here";
+    store_address(dir, address);
+    auto app = App::create(test_platform(dir, "Portal"));
+    bool settled = false, still_there = false;
+    std::string title;
+    const int status = run_app(app, [&] {
+        auto& window = app->window1();
+        // The refused connection fails the load at once; the engine shows its error page.
+        settled = wait_until([&] {
+            return window.URL().uri() == address && !webkit_web_view_is_loading(window.URL().get());
+        });
+        spin(500ms);
+        still_there = app->window1_if_open() != nullptr;
+        title = window.get_title();
+    });
+    EXPECT_TRUE(settled);
+    EXPECT_TRUE(still_there);
+    EXPECT_EQ(title, address);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(WebFailures, PermissionRequestsOfPagesAreRefused) {
+    TempDir dir;
+    WebServer server;
+    server.serve("/", R"html(<!doctype html><title>asks</title><script>
+        navigator.geolocation.getCurrentPosition(
+            () => fetch('/location?granted'),
+            (e) => fetch('/location?' + (e.code === e.PERMISSION_DENIED ? 'denied' : 'other')));
+        Notification.requestPermission().then((p) => fetch('/notifications?' + p));
+        </script>)html");
+    store_address(dir, server.url("/"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    run_app(app, [&] {
+        EXPECT_TRUE(wait_until([&] { return server.was_requested("/location?denied"); }));
+        EXPECT_TRUE(wait_until([&] { return server.was_requested("/notifications?denied"); }));
+        EXPECT_FALSE(server.was_requested("/location?granted"));
+    });
+}
+
+}  // namespace
+}  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+// Whether the page's web process runs inside bubblewrap's sandbox.
+bool web_process_in_sandbox() {
+    for (pid_t pid : web_processes()) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const pid_t parent = static_cast<pid_t>(std::atoi(line.c_str() + line.rfind(')') + 4));
+        std::ifstream comm("/proc/" + std::to_string(parent) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "bwrap") return true;
+    }
+    return false;
+}
+
+TEST(Sandbox, PagesRunInTheSandboxWhereTheSystemCanMakeOne) {
+    if (!sandbox_available()) GTEST_SKIP() << "this system cannot make a sandbox";
+    TempDir dir;
+    WebServer server;
+    server.serve("/", "<title>shown</title>");
+    store_address(dir, server.url("/"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    bool shown = false, sandboxed = false;
+    run_app(app, [&] {
+        shown = wait_until([&] { return app->window1().URL().title() == "shown"; });
+        sandboxed = web_process_in_sandbox();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(sandboxed);
+}
+
+// The search path holds no bubblewrap here; each test runs in a process of its own.
+TEST(Sandbox, WithoutBubblewrapThePageStillShows) {
+    g_setenv("PATH", "/nonexistent", true);
+    TempDir dir;
+    WebServer server;
+    server.serve("/", "<title>shown</title>");
+    store_address(dir, server.url("/"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    bool shown = false, sandboxed = true;
+    run_app(app, [&] {
+        shown = wait_until([&] { return app->window1().URL().title() == "shown"; });
+        sandboxed = web_process_in_sandbox();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(sandboxed);
+}
+
+}  // namespace
+}  // namespace vantor::test
