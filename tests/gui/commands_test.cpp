@@ -389,3 +389,26 @@ TEST(Dialogs, EachKeepsItsLaidOutSizeAndTitle) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(Pictures, AScreenOfScaleTwoGetsTheDoubleSizedImage) {
+    g_setenv("GDK_SCALE", "2", true);  // read when the toolkit starts, below
+    TempDir dir;
+    Recorded recorded;
+    auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
+    int scale = 0, drawn_width = 0;
+    run_app(app, [&] {
+        auto& about = app->Splash();
+        ASSERT_TRUE(wait_until([&] { return about.get_mapped(); }));
+        scale = about.ImageWell1.get_scale_factor();
+        drawn_width = about.ImageWell1.picture()->for_scale(scale)->get_width();
+        about.close();
+    });
+    EXPECT_EQ(scale, 2);
+    EXPECT_EQ(drawn_width, 304) << "vntr152@2x.png";
+}
+
+}  // namespace
+}  // namespace vantor::test
