@@ -3,6 +3,7 @@
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 XRUN := scripts/xrun.sh
 # The suppressions name system libraries, which only full stacks show; full
@@ -12,7 +13,8 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppr
 FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
 FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0
 
-.PHONY: all build run test test-plain test-sanitize bench deps deps-test deps-bench clean
+.PHONY: all build run test test-plain test-sanitize test-fuzz fuzz bench deps deps-test deps-fuzz \
+	deps-bench clean
 
 all: build
 
@@ -21,6 +23,9 @@ deps:
 
 deps-test:
 	@scripts/deps.sh test
+
+deps-fuzz:
+	@scripts/deps.sh fuzz
 
 deps-bench:
 	@scripts/deps.sh bench
@@ -31,6 +36,9 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTOR_SANITIZE=ON $(CMAKE_FLAGS)
 
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVANTOR_FUZZ=ON -DVANTOR_TESTS=OFF
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
@@ -38,9 +46,10 @@ run: build
 	$(BUILD)/vantor
 
 # Every test, once as built and once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; a sanitizer report fails the run.
+# UndefinedBehaviorSanitizer; a sanitizer report fails the run. Then a short
+# fuzz pass over the rules library.
 test: deps-test
-	$(MAKE) --no-print-directory test-plain test-sanitize
+	$(MAKE) --no-print-directory test-plain test-sanitize test-fuzz
 
 test-plain: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -51,10 +60,24 @@ test-sanitize: $(ASAN_BUILD)/build.ninja
 	$(SANITIZER_ENV) $(FAST_STACKS) ctest --test-dir $(ASAN_BUILD) --output-on-failure -L unit
 	$(SANITIZER_ENV) $(FULL_STACKS) $(XRUN) ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE unit
 
+# The committed seeds of every fuzz target, then FUZZ_SECONDS (default 5) of
+# fuzzing each; the inputs it adds are dropped at the next run.
+test-fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD)
+	rm -rf $(FUZZ_BUILD)/test-corpus
+	fuzz/run.sh $(FUZZ_BUILD) $(or $(FUZZ_SECONDS),5) $(FUZZ_BUILD)/test-corpus
+
+# libFuzzer over the rules library (vantor_core), FUZZ_SECONDS (default 300)
+# per target: new inputs are kept in $(FUZZ_BUILD)/corpus, crashing ones in
+# $(FUZZ_BUILD)/artifacts. See fuzz/run.sh.
+fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD)
+	fuzz/run.sh $(FUZZ_BUILD) $(or $(FUZZ_SECONDS),300) $(FUZZ_BUILD)/corpus
+
 # Start-up, first paint, memory and quit of the program against a bare WebKit
 # window; see bench/README.md.
 bench: deps-bench
 	/usr/bin/python3 bench/run.py
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

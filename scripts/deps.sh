@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a step needs, and only those that are
-# missing: nothing runs apt when everything is there. Usage: deps.sh build|test|bench
+# missing: nothing runs apt when everything is there. Usage: deps.sh build|test|fuzz|bench
 set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
        libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin)
-test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl)
+# The fuzz targets: clang with its fuzzer and sanitizer runtimes, and
+# llvm-symbolizer for readable stacks in a report.
+fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)
+test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
+      "${fuzz[@]}")
 
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
 
 case "${1:-build}" in
     build) wanted=("${build[@]}") ;;
     test) wanted=("${test[@]}") ;;
+    fuzz) wanted=("${fuzz[@]}") ;;
     bench) wanted=("${bench[@]}") ;;
     *) echo "deps.sh: unknown step '$1'" >&2; exit 2 ;;
 esac

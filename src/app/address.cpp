@@ -55,7 +55,10 @@ std::string lower_scheme_and_host(std::string_view address) {
     const auto scheme = scheme_length(out);
     if (scheme == 0) {
         lower_host_in(out, 0, authority_end(out, 0));
-        return out;
+        // Lower-casing can turn a letter such as the Kelvin sign into an ASCII
+        // one and so give the text a scheme: normalise it as such, or the
+        // stored address would change again at the next read.
+        return scheme_length(out) > 0 ? lower_scheme_and_host(out) : out;
     }
     out.replace(0, scheme, lower(out.substr(0, scheme)));
     const auto rest = scheme + 1;

@@ -107,8 +107,7 @@ void place_record(std::vector<std::string>& lines, std::string_view launch, Line
 }
 
 void remove_record(std::vector<std::string>& lines, std::string_view launch, LineKind kind) {
-    const auto at = find_record(lines, launch, kind);
-    if (at != lines.size()) lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+    std::erase_if(lines, [&](const std::string& line) { return line_kind(line, launch) == kind; });
 }
 
 void read_records(const std::vector<std::string>& lines, std::string_view launch, std::string& url,

@@ -42,7 +42,8 @@ std::string password_line(std::string_view stored_record, std::string_view launc
 void place_record(std::vector<std::string>& lines, std::string_view launch, LineKind kind,
                   std::string line);
 
-// Removes the launch name's first record of the given kind, if any.
+// Removes every record of the given kind that the launch name has: a later
+// duplicate left behind would be the first one at the next read.
 void remove_record(std::vector<std::string>& lines, std::string_view launch, LineKind kind);
 
 // Reads the launch name's address and password into url and pass; each keeps
@@ -52,8 +53,8 @@ void read_records(const std::vector<std::string>& lines, std::string_view launch
                   std::string& pass);
 
 // Puts url and pass back into the list. An address equal to the launch name,
-// or an empty pass, means nothing is set: that record is removed, so the old
-// value does not come back at the next start.
+// or an empty pass, means nothing is set: the records of that kind are
+// removed, so no old value comes back at the next start.
 void write_records(std::vector<std::string>& lines, std::string_view launch, std::string_view url,
                    std::string_view pass);
 
