@@ -412,3 +412,43 @@ TEST(Pictures, AScreenOfScaleTwoGetsTheDoubleSizedImage) {
 
 }  // namespace
 }  // namespace vantor::test
+
+namespace vantor::test {
+namespace {
+
+TEST(UpdateCheck, AHostileVersionFileLeavesTheProgramSilentAndUsable) {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += static_cast<char>((i * 167 + 13) % 256);
+    junk += "ite('v\xff\x00\xfe";
+    // A newer version named only past the cap: reading more than the cap would ask.
+    std::string huge(100 * 1024 * 1024, 'x');
+    huge += "document.write('v9.9');";
+    for (const auto& [name, body] : {std::pair{"binary junk", junk}, std::pair{"100 MB", huge}}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        WebServer server;
+        server.serve(kVersionFile, body, "application/octet-stream");
+        Recorded recorded;
+        auto app = App::create(recording_platform(dir, recorded, server.url("")));
+        bool asked = false, usable = false;
+        when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
+                   [&](Gtk::Window& shown) {
+                       asked = true;
+                       shown.close();
+                   });
+        run_app(app, [&] {
+            ASSERT_TRUE(wait_until([&] { return server.was_requested(kVersionFile); }));
+            spin(1500ms);
+            ASSERT_TRUE(wait_until_settled(app->window1()));
+            press("ctrl+comma");
+            usable = wait_until([&] { return app->prefsWin_if_open() != nullptr; }, 3s);
+        });
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(usable);
+        EXPECT_TRUE(recorded.opened.empty());
+    }
+}
+
+}  // namespace
+}  // namespace vantor::test
