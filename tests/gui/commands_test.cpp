@@ -74,7 +74,7 @@ TEST(UpdateCheck, ANewerVersionAsksAndOkOpensTheDownloadPage) {
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, server.url("")));
     std::string question, title;
-    bool cancel_shown = false, page_on_screen_first = false;
+    bool cancel_shown = false, page_on_screen_first = false, answered = false;
     // The user reads the question and presses OK.
     when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
                [&](Gtk::Window&) {
@@ -85,8 +85,11 @@ TEST(UpdateCheck, ANewerVersionAsksAndOkOpensTheDownloadPage) {
                    cancel_shown =
                        message.PushButton2.get_visible() && message.PushButton2.get_sensitive();
                    message.PushButton1.clicked();
+                   answered = true;
                });
-    run_app(app, [&] { ASSERT_TRUE(wait_until([&] { return !recorded.opened.empty(); })); });
+    // The question's own loop may hold this code: wait for the answer only,
+    // and look at what the browser was asked to open once the program ended.
+    run_app(app, [&] { ASSERT_TRUE(wait_until([&] { return answered; })); });
     EXPECT_TRUE(page_on_screen_first);
     EXPECT_EQ(title, "Quillmark");
     EXPECT_EQ(question,
