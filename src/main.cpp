@@ -6,6 +6,12 @@
 #include "app/app.h"
 
 int main(int /*argc*/, char** argv) {
+    // Under a file-size limit (ulimit -f) a write past it would end the program
+    // with SIGXFSZ, and the settings held in memory with it. Ignored, the write
+    // fails with EFBIG instead, which the preferences writer reports like a
+    // full disk. Set first, so the web engine's child processes inherit it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // The program takes no arguments: what it shows comes from its launch name
     // and its preferences file.
     auto app = vantor::App::create(vantor::Platform::from_system(argv[0]));

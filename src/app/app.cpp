@@ -331,7 +331,10 @@ void App::report_write_failure(bool wait) {
         dialog->hide();
         Glib::signal_idle().connect_once([dialog] { delete dialog; });
     });
-    dialog->show();
+    // Shown once the events already queued have run. The message is modal, and
+    // while a modal window is up GTK drops a close asked of any other window:
+    // the Preferences dialog, whose Save led here, would stay on screen.
+    Glib::signal_idle().connect_once([dialog] { dialog->show(); });
 }
 
 }  // namespace vantor

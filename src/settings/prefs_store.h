@@ -19,7 +19,8 @@ class PrefsStore {
     };
 
     // Reads the whole file. A missing file (and its folder) is created, private
-    // to the user, holding the header line.
+    // to the user, holding the header line. Anything other than a regular file
+    // of at most 64 MiB (a directory, a FIFO, a device) counts as unreadable.
     ReadResult read();
 
     // Replaces the file atomically (a temporary file in the same folder, then a

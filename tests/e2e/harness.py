@@ -2,6 +2,7 @@
 its own home folder, watched through the X server, closed with the close box,
 and served pages by a local web server on 127.0.0.1."""
 
+import ctypes
 import http.server
 import os
 import shutil
@@ -37,7 +38,26 @@ class Home:
         os.makedirs(self.bin)
 
     def cleanup(self):
+        # The web engine's helper processes outlive a killed program for a
+        # moment, and would write into the home after it is gone.
+        try:
+            wait_for(lambda: not self._processes_inside(), timeout=10,
+                     what="the program's helper processes to end")
+        except AssertionError:
+            pass
         shutil.rmtree(self.path, ignore_errors=True)
+
+    def _processes_inside(self):
+        """Processes working in this home (the program and its helpers start there)."""
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                cwd = os.readlink(f"/proc/{pid}/cwd")
+            except OSError:
+                continue
+            if cwd == self.path or cwd.startswith(self.path + "/"):
+                found.append(pid)
+        return found
 
     def env(self):
         env = dict(os.environ)
@@ -68,14 +88,17 @@ class Home:
 
 
 class Program:
-    """One run of the program, started as `path` with the home's environment."""
+    """One run of the program, started as `path` with the home's environment.
+    `wrapper` is a command that sets something up and then execs the program
+    in its own place (`prlimit --fsize=...`), so the process stays the same;
+    `env` adds to the home's environment."""
 
-    def __init__(self, home, path):
+    def __init__(self, home, path, wrapper=(), env=None):
         self.display = xdisplay.Display()
         self.log_path = os.path.join(home.path, f"stderr-{time.monotonic_ns()}.log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([path], env=home.env(), cwd=home.path,
-                                            stdout=subprocess.DEVNULL, stderr=log)
+            self.process = subprocess.Popen([*wrapper, path], env={**home.env(), **(env or {})},
+                                            cwd=home.path, stdout=subprocess.DEVNULL, stderr=log)
         self._window = None
 
     def _client_windows(self, window):
@@ -102,9 +125,16 @@ class Program:
         return None
 
     def window(self, timeout=20.0):
-        """The main window, once it is on screen."""
+        """The main window, once it is on screen. Fails at once when the
+        program has ended instead."""
+        def found():
+            if self.process.poll() is not None:
+                raise AssertionError(f"the program ended with status {self.process.returncode}"
+                                     " before its main window was on screen")
+            return self._find_window()
+
         if self._window is None:
-            self._window = wait_for(self._find_window, timeout, what="the main window")
+            self._window = wait_for(found, timeout, what="the main window")
         return self._window
 
     def forget_window(self):
@@ -129,6 +159,35 @@ class Program:
             except Exception:
                 continue
         return None
+
+    def messages(self):
+        """The program's visible message boxes: dialog windows without a title
+        (the program's other dialogs all have one)."""
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        type_atom = self.display.intern_atom("_NET_WM_WINDOW_TYPE")
+        dialog = self.display.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
+        found = []
+        for window in self._client_windows(self.display.screen().root):
+            try:
+                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
+                kind = window.get_full_property(type_atom, X.AnyPropertyType)
+                if (pid and pid.value[0] == self.process.pid
+                        and window.get_attributes().map_state == X.IsViewable
+                        and kind and dialog in kind.value
+                        and not self._title_of(window)):
+                    found.append(window)
+            except Exception:
+                continue
+        return found
+
+    def answer_message(self, timeout=20.0):
+        """Waits for the one message box, presses its OK (Return) and waits for
+        it to go. Fails when more than one is on screen at once."""
+        shown = wait_for(self.messages, timeout, what="a message box")
+        assert len(shown) == 1, f"{len(shown)} message boxes at once"
+        self.focus(shown[0])
+        self.key("Return")
+        wait_for(lambda: not self.messages(), timeout, what="the message box to close")
 
     def wait_window(self, title, timeout=20.0):
         """Waits for a window of that title and for it to have the keyboard focus."""
@@ -218,12 +277,46 @@ class Program:
         try:
             return self.process.wait(timeout)
         finally:
-            self.display.close()
+            self._close_display()
 
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self._close_display()
+
+    def _close_display(self):
+        if self.display is not None:
+            self.display.close()
+            self.display = None
+
+
+def private_mounts():
+    """Moves this process, and the programs it starts from now on, into a mount
+    namespace of its own, so that it may mount read-only folders and small
+    file systems that nobody else sees and that vanish with it. Must run
+    before the process starts any thread. Returns None when done, or why it
+    cannot be done (not root, no permission to mount)."""
+    if os.geteuid() != 0:
+        return "mounting needs root"
+    clone_newns = 0x00020000
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(clone_newns) != 0:
+        return f"unshare(CLONE_NEWNS) failed: {os.strerror(ctypes.get_errno())}"
+    done = subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True, text=True)
+    if done.returncode != 0:
+        return f"mount --make-rprivate / failed: {done.stderr.strip()}"
+    return None
+
+
+def mount(*args):
+    """Runs mount(8) with these arguments; fails with its message."""
+    done = subprocess.run(["mount", *args], capture_output=True, text=True)
+    assert done.returncode == 0, f"mount {' '.join(args)}: {done.stderr.strip()}"
+
+
+def unmount(path):
+    subprocess.run(["umount", "--lazy", path], capture_output=True)
 
 
 def clipboard():
