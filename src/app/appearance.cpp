@@ -23,8 +23,15 @@ void apply(GVariant* value) {
         inner = next;
     }
     if (g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) {
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
-                     g_variant_get_uint32(inner) == kPreferDark, nullptr);
+        // Setting the value, even to the one it has, makes GTK load its theme
+        // again and restyle every widget, just as the window first paints:
+        // only a change is applied.
+        const gboolean dark = g_variant_get_uint32(inner) == kPreferDark;
+        GtkSettings* settings = gtk_settings_get_default();
+        gboolean current = FALSE;
+        g_object_get(settings, "gtk-application-prefer-dark-theme", &current, nullptr);
+        if (current != dark)
+            g_object_set(settings, "gtk-application-prefer-dark-theme", dark, nullptr);
     }
     g_variant_unref(inner);
 }
