@@ -59,6 +59,9 @@ class WebServer {
     std::vector<std::string> requests_;
 };
 
+// A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
+guint16 closed_port();
+
 // Iterates the main loop until pred() holds or the time runs out; true when it held.
 bool wait_until(const std::function<bool()>& pred,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -120,21 +120,6 @@ TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
     });
 }
 
-// A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
-int closed_port() {
-    GSocket* socket =
-        g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
-    GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-    GSocketAddress* any_port = g_inet_socket_address_new(loopback, 0);
-    g_socket_bind(socket, any_port, TRUE, nullptr);
-    GSocketAddress* bound = g_socket_get_local_address(socket, nullptr);
-    const int port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
-    for (gpointer object : {gpointer(bound), gpointer(any_port), gpointer(loopback)})
-        g_object_unref(object);
-    g_socket_close(socket, nullptr);
-    g_object_unref(socket);
-    return port;
-}
 
 TEST(WebFailures, AnUnreachableAddressLeavesTheProgramRunning) {
     TempDir dir;
