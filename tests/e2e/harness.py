@@ -110,19 +110,22 @@ class Program:
             yield child
             yield from self._client_windows(child)
 
-    def _find_window(self):
+    def _shown_windows(self, matches):
+        """The program's client windows on screen for which matches(window) holds."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
         for window in self._client_windows(self.display.screen().root):
             try:
                 pid = window.get_full_property(pid_atom, X.AnyPropertyType)
                 if (pid and pid.value[0] == self.process.pid
                         and window.get_attributes().map_state == X.IsViewable
-                        and window.get_wm_transient_for() is None
-                        and window.get_geometry().width > 32):
-                    return window
+                        and matches(window)):
+                    yield window
             except Exception:
                 continue
-        return None
+
+    def _find_window(self):
+        return next(self._shown_windows(lambda window: window.get_wm_transient_for() is None
+                                        and window.get_geometry().width > 32), None)
 
     def window(self, timeout=20.0):
         """The main window, once it is on screen. Fails at once when the
@@ -148,37 +151,19 @@ class Program:
 
     def find(self, title):
         """The program's visible window of that title, or None."""
-        pid_atom = self.display.intern_atom("_NET_WM_PID")
-        for window in self._client_windows(self.display.screen().root):
-            try:
-                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
-                if (pid and pid.value[0] == self.process.pid
-                        and window.get_attributes().map_state == X.IsViewable
-                        and self._title_of(window) == title):
-                    return window
-            except Exception:
-                continue
-        return None
+        return next(self._shown_windows(lambda window: self._title_of(window) == title), None)
 
     def messages(self):
         """The program's visible message boxes: dialog windows without a title
         (the program's other dialogs all have one)."""
-        pid_atom = self.display.intern_atom("_NET_WM_PID")
         type_atom = self.display.intern_atom("_NET_WM_WINDOW_TYPE")
         dialog = self.display.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
-        found = []
-        for window in self._client_windows(self.display.screen().root):
-            try:
-                pid = window.get_full_property(pid_atom, X.AnyPropertyType)
-                kind = window.get_full_property(type_atom, X.AnyPropertyType)
-                if (pid and pid.value[0] == self.process.pid
-                        and window.get_attributes().map_state == X.IsViewable
-                        and kind and dialog in kind.value
-                        and not self._title_of(window)):
-                    found.append(window)
-            except Exception:
-                continue
-        return found
+
+        def is_message(window):
+            kind = window.get_full_property(type_atom, X.AnyPropertyType)
+            return bool(kind) and dialog in kind.value and not self._title_of(window)
+
+        return list(self._shown_windows(is_message))
 
     def answer_message(self, timeout=20.0):
         """Waits for the one message box, presses its OK (Return) and waits for
