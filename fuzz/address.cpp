@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/address.h"
+#include "address.h"
 #include "check.h"
 
 namespace vantor {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/launch_name.h"
-#include "app/text.h"
+#include "launch_name.h"
+#include "text.h"
 #include "check.h"
 
 namespace vantor {
@@ -38,7 +38,7 @@ bool has_slash_or_nul(std::string_view text) {
 }
 
 void check_names(std::string_view launch) {
-    const auto file = prefs_file_name(launch);
+    const auto file = preferences_file_name(launch);
     VANTOR_CHECK(file.starts_with("vntr_"));
     VANTOR_CHECK(file.ends_with(".ini"));
     VANTOR_CHECK(!has_slash_or_nul(file));
@@ -48,7 +48,7 @@ void check_names(std::string_view launch) {
     VANTOR_CHECK(!has_slash_or_nul(folder));
 
     const auto upper = ascii_upper(launch);
-    VANTOR_CHECK(prefs_file_name(upper) == file);
+    VANTOR_CHECK(preferences_file_name(upper) == file);
     VANTOR_CHECK(web_data_folder_name(upper) == folder);
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/text.h"
+#include "text.h"
 #include "check.h"
-#include "settings/password_record.h"
+#include "password_record.h"
 
 namespace vantor {
 namespace {

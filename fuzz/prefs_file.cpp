@@ -19,11 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text.h"
+#include "text.h"
 #include "check.h"
-#include "settings/password_record.h"
-#include "settings/pref_lines.h"
-#include "settings/window_record.h"
+#include "password_record.h"
+#include "preference_lines.h"
+#include "window_record.h"
 
 namespace vantor {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/text.h"
-#include "app/version_text.h"
+#include "text.h"
+#include "version_text.h"
 #include "check.h"
 
 namespace vantor {

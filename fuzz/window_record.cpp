@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "check.h"
-#include "settings/window_record.h"
+#include "window_record.h"
 
 namespace vantor {
 namespace {

@@ -7,13 +7,13 @@
 #include <gtkmm/checkmenuitem.h>
 #include <gtkmm/settings.h>
 
-#include "browser/main_window.h"
-#include "browser/popup_window.h"
-#include "dialogs/message_window.h"
-#include "dialogs/splash_window.h"
+#include "windows/main_window.h"
+#include "windows/popup_window.h"
+#include "dialogs/message_box.h"
+#include "dialogs/about_window.h"
 #include "gui_fixture.h"
-#include "settings/password_window.h"
-#include "settings/prefs_window.h"
+#include "dialogs/password_dialog.h"
+#include "dialogs/preferences_dialog.h"
 
 namespace vantor::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "browser/gobject_ptr.h"
+#include "web/gobject_ptr.h"
 
 namespace vantor::test {
 

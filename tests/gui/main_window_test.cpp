@@ -5,7 +5,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
 
-#include "browser/main_window.h"
+#include "windows/main_window.h"
 #include "gui_fixture.h"
 
 namespace vantor::test {
@@ -129,7 +129,7 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
     TempDir dir;
     auto platform = test_platform(dir, "Portal");
     write_file(dir.file("not-a-folder"), "a file where the folder should be\n");
-    platform.prefs_dir = dir.file("not-a-folder") + "/config";
+    platform.preferences_dir = dir.file("not-a-folder") + "/config";
     auto app = App::create(platform);
     std::vector<std::string> messages;
     bool main_window_shown = false;

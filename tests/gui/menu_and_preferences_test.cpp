@@ -6,10 +6,10 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/separatormenuitem.h>
 
-#include "browser/main_window.h"
+#include "windows/main_window.h"
 #include "gui_fixture.h"
-#include "settings/password_record.h"
-#include "settings/prefs_window.h"
+#include "password_record.h"
+#include "dialogs/preferences_dialog.h"
 
 namespace vantor::test {
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <utility>
 
-#include "app/update_check.h"
-#include "app/version_text.h"
-#include "config.h"
+#include "system/update_check.h"
+#include "version_text.h"
+#include "system/config.h"
 #include "gui_fixture.h"
 
 namespace vantor::test {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "browser/main_window.h"
+#include "windows/main_window.h"
 #include "gui_fixture.h"
 
 namespace vantor::test {

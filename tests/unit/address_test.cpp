@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/address.h"
+#include "address.h"
 
 namespace vantor {
 

@@ -2,7 +2,7 @@
 // address can inject markup, and that only a loadable address becomes a link.
 #include <gtest/gtest.h>
 
-#include "browser/error_page.h"
+#include "error_page.h"
 
 namespace vantor {
 namespace {

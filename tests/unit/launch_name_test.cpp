@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/launch_name.h"
+#include "launch_name.h"
 
 namespace vantor {
 namespace {
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 class PrefsFileNameOf : public testing::TestWithParam<NameCase> {};
 
 TEST_P(PrefsFileNameOf, IsLowerCasedAndStaysInItsFolder) {
-    const auto file = prefs_file_name(GetParam().input);
+    const auto file = preferences_file_name(GetParam().input);
     EXPECT_EQ(file, GetParam().expected);
     EXPECT_EQ(file.find('/'), std::string::npos);
     EXPECT_EQ(file.find('\0'), std::string::npos);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/password_record.h"
+#include "password_record.h"
 
 namespace vantor {
 namespace {

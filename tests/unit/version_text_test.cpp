@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/version_text.h"
+#include "version_text.h"
 
 namespace vantor {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/window_record.h"
+#include "window_record.h"
 
 namespace vantor {
 

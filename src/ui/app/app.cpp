@@ -1,0 +1,288 @@
+#include "app/app.h"
+
+#include <glibmm/main.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/messagedialog.h>
+
+#include "address.h"
+#include "dialogs/about_window.h"
+#include "dialogs/message_box.h"
+#include "dialogs/password_dialog.h"
+#include "dialogs/preferences_dialog.h"
+#include "launch_name.h"
+#include "password_record.h"
+#include "system/appearance.h"
+#include "system/background.h"
+#include "system/config.h"
+#include "system/update_check.h"
+#include "version_text.h"
+#include "web/web_context.h"
+#include "web/web_view.h"
+#include "windows/main_window.h"
+#include "windows/popup_window.h"
+
+namespace vantor {
+
+Glib::RefPtr<App> App::create(Platform platform) {
+    return Glib::RefPtr<App>(new App(std::move(platform)));
+}
+
+App::App(Platform platform)
+    : Gtk::Application(Glib::ustring(), Gio::APPLICATION_NON_UNIQUE),
+      platform_(std::move(platform)),
+      pictures_(platform_.resource_dir) {
+    signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
+    actions_ = {
+        {"about", [this] { on_about(); }},
+        {"block-popups", [this] { on_block_popups(); }},
+        {"close-window", [this] { on_close_window(); }},
+        {"help", [this] { on_help(); }},
+        {"preferences", [this] { on_preferences(); }},
+    };
+}
+
+App::~App() = default;
+
+void App::on_activate() {
+    Gtk::Application::on_activate();
+    follow_desktop_appearance();
+    // The application's commands work from every window of the program (the
+    // About window in front, say), their shortcuts too.
+    for (const auto& [action, handler] : actions_) add_action(action, handler);
+    set_accels_for_action("app.close-window", {"<Control>w"});
+    set_accels_for_action("app.preferences", {"<Control>comma"});
+
+    launch_name_ = vantor::launch_name(platform_.executable_path);
+    store_ = PreferencesStore(
+        Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
+    read_preferences();
+
+    auto& window = main_window();
+    window.show();
+    if (read_failed_) report_write_failure(false);
+    // The check waits until the window is on screen, so its page loads first.
+    window.signal_map_event().connect(
+        [this](GdkEventAny*) {
+            start_update_check();
+            return false;
+        },
+        true);
+}
+
+void App::on_shutdown() {
+    quitting_ = true;
+    // The program ends now, whatever the version check is waiting for.
+    update_check_.reset();
+    // A save whose password is still being hashed finishes first: it is the
+    // user's last change and must reach the file. The main loop has ended, so
+    // this loop is the only one left to bring the result back.
+    while (saves_in_progress_ > 0)
+        g_main_context_iteration(nullptr, true);
+    write_preferences();
+}
+
+bool App::handles(std::string_view action) const {
+    return actions_.count(action) > 0;
+}
+
+void App::carry_out(const std::string& action) {
+    if (const auto found = actions_.find(action); found != actions_.end()) found->second();
+}
+
+template <typename W>
+W& App::keep_while_shown(std::unique_ptr<W>& slot, std::unique_ptr<W> window) {
+    slot = std::move(window);
+    add_window(*slot);
+    if (main_window_ && static_cast<Gtk::Window*>(slot.get()) != main_window_.get())
+        slot->set_transient_for(*main_window_);
+    slot->signal_hide().connect([this, &slot] {
+        // Gone for the user; the object goes once its signal has returned.
+        closed_windows_.push_back(std::move(slot));
+        Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
+    });
+    return *slot;
+}
+
+MainWindow& App::main_window() {
+    if (!main_window_) {
+        auto& window = keep_while_shown(main_window_, std::make_unique<MainWindow>(
+                                                          static_cast<WindowHost&>(*this),
+                                                          web_context()));
+        window.show_address(settings_.address, launch_name_);
+        window.place(settings_.window);
+        window.signal_resized().connect(
+            [this](const WindowGeometry& geometry) { settings_.window = geometry; });
+        // A main window built again shows the switch as it stands.
+        window.menu_bar().show_checked("block-popups", popups_blocked_);
+    }
+    return *main_window_;
+}
+
+WebContext& App::web_context() {
+    if (!web_context_) {
+        const auto folder = web_data_folder_name(launch_name_);
+        web_context_ =
+            std::make_unique<WebContext>(Glib::build_filename(platform_.data_dir, folder),
+                                         Glib::build_filename(platform_.cache_dir, folder));
+    }
+    return *web_context_;
+}
+
+WebView* App::open_popup(WebView& opener, bool user_gesture) {
+    if (popups_blocked_ && !user_gesture) return nullptr;
+    auto popup = std::make_unique<PopupWindow>(static_cast<WindowHost&>(*this), opener);
+    auto* window = popup.get();
+    add_window(*window);
+    window->signal_hide().connect([this, window] {
+        for (auto& slot : popups_) {
+            if (slot.get() == window) closed_windows_.push_back(std::move(slot));
+        }
+        std::erase(popups_, nullptr);
+        Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
+    });
+    popups_.push_back(std::move(popup));
+    return &window->view();
+}
+
+void App::start_update_check() {
+    if (update_check_) return;  // once per run
+    update_check_ = std::make_unique<UpdateCheck>(
+        platform_.update_site, [this](std::string body) { on_version_file(body); });
+}
+
+void App::on_version_file(const std::string& body) {
+    const auto remote = remote_version_text(body);
+    if (!is_newer_version(remote, kShortVersion)) return;
+    auto& question = keep_while_shown(
+        update_question_, std::make_unique<MessageBox>(pictures_.message_icon(),
+                                                       update_question(remote),
+                                                       MessageBox::Buttons::OkCancel));
+    question.signal_answered().connect([this](MessageBox::Answer answer) {
+        if (answer == MessageBox::Answer::Ok) open_download_page();
+    });
+    question.show_modal();
+}
+
+void App::open_download_page() {
+    platform_.open_uri(platform_.update_site + std::string(kDownloadPagePath));
+}
+
+void App::on_about() {
+    if (!about_window_) {
+        auto& about = keep_while_shown(about_window_,
+                                       std::make_unique<AboutWindow>(pictures_.about_picture()));
+        about.signal_website_clicked().connect(sigc::mem_fun(*this, &App::open_download_page));
+        about.show();
+    }
+    about_window_->present();
+}
+
+void App::on_help() {
+    platform_.open_uri(file_address(Glib::build_filename(platform_.resource_dir, "vantor.html")));
+}
+
+void App::on_close_window() {
+    // Closes the frontmost visible page window, never a dialog.
+    for (auto* window : get_windows()) {
+        if (dynamic_cast<DocumentWindow*>(window) != nullptr && window->get_visible()) {
+            window->close();
+            break;
+        }
+    }
+    if (get_windows().empty()) quit();
+}
+
+void App::on_preferences() {
+    if (password_dialog_) {  // the prompt is up already, waiting for its answer
+        password_dialog_->present();
+        return;
+    }
+    if (settings_.password_record.empty()) {
+        show_preferences("");
+        return;
+    }
+    auto& prompt = keep_while_shown(password_dialog_,
+                                    std::make_unique<PasswordDialog>(settings_.password_record));
+    prompt.signal_answered().connect([this](std::optional<std::string> password) {
+        if (password) show_preferences(*password);
+    });
+    prompt.show_modal();
+}
+
+void App::show_preferences(const std::string& typed_password) {
+    if (!preferences_dialog_) {
+        auto& dialog = keep_while_shown(
+            preferences_dialog_,
+            std::make_unique<PreferencesDialog>(settings_.address, typed_password));
+        dialog.signal_saved().connect(sigc::mem_fun(*this, &App::on_preferences_saved));
+        dialog.show();
+    }
+    preferences_dialog_->present();
+}
+
+void App::on_block_popups() {
+    popups_blocked_ = !popups_blocked_;
+    if (main_window_) main_window_->menu_bar().show_checked("block-popups", popups_blocked_);
+}
+
+void App::on_preferences_saved(const PreferencesChange& change) {
+    settings_.address = change.address;
+    if (!change.new_password || change.new_password->empty()) {
+        if (change.new_password) settings_.password_record.clear();
+        commit_preferences();
+        return;
+    }
+    // Hashing takes a noticeable moment: it runs aside, and the new address
+    // and password are written and shown together once it is done.
+    ++saves_in_progress_;
+    run_in_background<std::string>(
+        [password = *change.new_password] { return make_password_record(password); },
+        [this](std::string record) {
+            --saves_in_progress_;
+            settings_.password_record = std::move(record);
+            if (!quitting_) commit_preferences();
+        });
+}
+
+void App::commit_preferences() {
+    write_preferences();
+    // After the main window was closed while the dialog stayed open, the
+    // address comes back in a new main window.
+    auto& window = main_window();
+    window.show_address(settings_.address, launch_name_);
+    window.show();
+}
+
+void App::read_preferences() {
+    const auto file = store_.read();
+    read_failed_ = !file.ok;
+    settings_ = LaunchSettings::read(file.text, launch_name_);
+}
+
+void App::write_preferences() {
+    if (!store_.write(settings_.write(launch_name_))) report_write_failure(quitting_);
+}
+
+void App::report_write_failure(bool wait) {
+    auto* dialog = new Gtk::MessageDialog(kPreferencesWriteFailed, false, Gtk::MESSAGE_WARNING,
+                                          Gtk::BUTTONS_OK, true);
+    if (main_window_) dialog->set_transient_for(*main_window_);
+    if (wait) {
+        // The program is quitting: its main loop has ended and nothing else is
+        // on screen, so the message runs a loop of its own until the user has
+        // read it.
+        dialog->run();
+        delete dialog;
+        return;
+    }
+    dialog->signal_response().connect([dialog](int) {
+        dialog->hide();
+        Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    });
+    // Shown once the events already queued have run. The message is modal, and
+    // while a modal window is up GTK drops a close asked of any other window:
+    // the Preferences dialog, whose Save led here, would stay on screen.
+    Glib::signal_idle().connect_once([dialog] { dialog->show(); });
+}
+
+}  // namespace vantor

@@ -1,0 +1,37 @@
+// Reads and replaces one preferences file on disk. It knows bytes, not records:
+// the rules of the lines live in preference_lines.h.
+#pragma once
+
+#include <string>
+
+namespace vantor {
+
+class PreferencesStore {
+  public:
+    PreferencesStore() = default;
+    explicit PreferencesStore(std::string path) : path_(std::move(path)) {}
+
+    const std::string& path() const { return path_; }
+
+    struct ReadResult {
+        std::string text;  // the file's bytes; the header alone for a new or missing file
+        bool ok = true;    // false when the file could not be read, or not be created
+    };
+
+    // Reads the whole file. A missing file (and its folder) is created, private
+    // to the user, holding the header line. Anything other than a regular file
+    // of at most 64 MiB (a directory, a FIFO, a device) counts as unreadable.
+    ReadResult read();
+
+    // Replaces the file atomically (a temporary file in the same folder, then a
+    // rename), mode 0600: a crash or a full disk leaves the old file whole.
+    // Refuses, returning false, when the last read found a file that could not
+    // be read, so a file that was never seen is never overwritten.
+    bool write(const std::string& text);
+
+  private:
+    std::string path_;
+    bool unreadable_ = false;
+};
+
+}  // namespace vantor

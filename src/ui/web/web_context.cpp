@@ -1,0 +1,45 @@
+#include "web/web_context.h"
+
+#include <glibmm/miscutils.h>
+
+namespace vantor {
+
+WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
+    : data_manager_(adopt_ref(
+          webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                          "base-cache-directory", cache_dir.c_str(), nullptr))),
+      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))) {
+    const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(data_manager_.get()), cookies.c_str(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // Without the sandbox the page still shows: a system that cannot make
+    // one must not cost the user the page.
+    sandboxed_ = sandbox_available();
+    if (sandboxed_) {
+        webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+        // The web content may read the program's own files, nothing of the user's.
+        webkit_web_context_add_path_to_sandbox(context_.get(), data_dir.c_str(), FALSE);
+    }
+}
+
+bool sandbox_available() {
+    static const bool available = [] {
+        gchar* bwrap = g_find_program_in_path("bwrap");
+        if (bwrap == nullptr) return false;
+        // The namespaces WebKit asks for; a quick trial run tells whether the
+        // system grants them.
+        const gchar* argv[] = {bwrap,           "--ro-bind",         "/",         "/",
+                               "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
+        gint status = -1;
+        const bool ran =
+            g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                         GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                         nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+        g_free(bwrap);
+        return ran && g_spawn_check_wait_status(status, nullptr);
+    }();
+    return available;
+}
+
+}  // namespace vantor

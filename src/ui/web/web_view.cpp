@@ -1,0 +1,231 @@
+#include "web/web_view.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <glibmm/miscutils.h>
+
+#include <cstring>
+#include <vector>
+
+#include "address.h"
+#include "error_page.h"
+#include "web/welcome_page.h"
+
+namespace vantor {
+
+namespace {
+
+bool has_extension(const char* list, const char* name) {
+    if (list == nullptr) return false;
+    const auto length = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
+    }
+    return false;
+}
+
+// Whether OpenGL on this machine can run on a graphics device rather than only
+// on a software rasteriser (Mesa's llvmpipe): EGL lists the devices it renders
+// with, and its software device says what it is.
+bool gpu_available() {
+    if (!has_extension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS),
+                       "EGL_EXT_device_enumeration"))
+        return true;  // cannot tell: leave the choice to WebKit
+    auto query_devices =
+        reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto query_device_string = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(
+        eglGetProcAddress("eglQueryDeviceStringEXT"));
+    EGLint count = 0;
+    if (query_devices == nullptr || query_device_string == nullptr ||
+        !query_devices(0, nullptr, &count) || count <= 0)
+        return true;
+    std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
+    if (!query_devices(count, devices.data(), &count)) return true;
+    for (EGLint i = 0; i < count; ++i) {
+        if (!has_extension(
+                query_device_string(devices[static_cast<std::size_t>(i)], EGL_EXTENSIONS),
+                "EGL_MESA_device_software"))
+            return true;
+    }
+    return false;
+}
+
+// The settings every view of the program starts with.
+void apply_settings(WebKitWebView* view) {
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // WebKit composites pages with OpenGL. Done by a software rasteriser, that
+    // costs far more time and memory than painting without it (the first
+    // frame alone takes most of a second), so without a GPU the view paints
+    // directly; with one it composites (WebGL, smooth scrolling, video).
+    static const bool gpu = gpu_available();
+    if (!gpu) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    // Every request for a new window reaches the program, which lets it
+    // through or refuses it by the pop-up switch.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+}
+
+}  // namespace
+
+WebView::WebView(WebContext& context)
+    : WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()))) {}
+
+std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
+    return std::unique_ptr<WebView>(
+        new WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener.get()))));
+}
+
+WebView::WebView(WebKitWebView* view)
+    : view_(adopt_ref(view)), widget_(Glib::wrap(GTK_WIDGET(view_.get()))) {
+    apply_settings(view_.get());
+    connect_signals();
+}
+
+WebView::~WebView() = default;
+
+void WebView::connect_signals() {
+    connections_.emplace_back(view_.get(), "create", G_CALLBACK(&WebView::on_create), this);
+    connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&WebView::on_ready_to_show),
+                              this);
+    connections_.emplace_back(view_.get(), "close", G_CALLBACK(&WebView::on_close), this);
+    connections_.emplace_back(view_.get(), "notify::title", G_CALLBACK(&WebView::on_title), this);
+    connections_.emplace_back(view_.get(), "load-failed-with-tls-errors",
+                              G_CALLBACK(&WebView::on_tls_error), this);
+    connections_.emplace_back(view_.get(), "web-process-terminated",
+                              G_CALLBACK(&WebView::on_terminated), this);
+    connections_.emplace_back(view_.get(), "permission-request",
+                              G_CALLBACK(&WebView::on_permission_request), this);
+}
+
+gboolean WebView::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
+                               GTlsCertificateFlags errors, gpointer) {
+    static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
+        {G_TLS_CERTIFICATE_UNKNOWN_CA, "It is not signed by an authority this computer trusts."},
+        {G_TLS_CERTIFICATE_BAD_IDENTITY, "It was made for another site."},
+        {G_TLS_CERTIFICATE_NOT_ACTIVATED, "It is not valid yet."},
+        {G_TLS_CERTIFICATE_EXPIRED, "It has expired."},
+        {G_TLS_CERTIFICATE_REVOKED, "It has been revoked."},
+        {G_TLS_CERTIFICATE_INSECURE, "It uses an insecure algorithm."},
+        {G_TLS_CERTIFICATE_GENERIC_ERROR, "It could not be checked."},
+    };
+    std::vector<std::string> reasons;
+    for (const auto& [flag, text] : kReasons) {
+        if (errors & flag) reasons.emplace_back(text);
+    }
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : uri;
+    if (parsed) g_uri_unref(parsed);
+    // Shown in the failed page's place; nothing on it lets the page through.
+    webkit_web_view_load_alternate_html(view, certificate_error_page(uri, host, reasons).c_str(),
+                                        uri, nullptr);
+    return TRUE;
+}
+
+void WebView::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                            gpointer self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program's own doing
+    auto* web_view = static_cast<WebView*>(self);
+    const gint64 now = g_get_monotonic_time();
+    const bool crashed_recently =
+        web_view->last_crash_ != 0 && now - web_view->last_crash_ < 60 * G_USEC_PER_SEC;
+    web_view->last_crash_ = now;
+    const std::string uri = web_view->uri();
+    if (!crashed_recently) {
+        // Once: a new web process takes over. Asked from the main loop, since
+        // the view is still taking the old process down while this signal runs.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+                webkit_web_view_reload(WEBKIT_WEB_VIEW(data));
+                return gboolean(G_SOURCE_REMOVE);
+            },
+            g_object_ref(view), g_object_unref);
+        return;
+    }
+    webkit_web_view_load_alternate_html(view, crash_error_page(uri).c_str(), uri.c_str(), nullptr);
+}
+
+gboolean WebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer) {
+    // Camera, microphone, location, notifications and the like: refused, never
+    // granted without the user's say.
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    if (!view->create_handler_) return nullptr;
+    WebView* created =
+        view->create_handler_(*view, webkit_navigation_action_is_user_gesture(action));
+    return created != nullptr ? GTK_WIDGET(created->get()) : nullptr;
+}
+
+void WebView::on_ready_to_show(WebKitWebView*, gpointer self) {
+    static_cast<WebView*>(self)->ready_to_show_.emit();
+}
+
+void WebView::on_close(WebKitWebView*, gpointer self) {
+    static_cast<WebView*>(self)->close_.emit();
+}
+
+void WebView::on_title(GObject*, GParamSpec*, gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    view->title_changed_.emit(view->title());
+}
+
+std::string WebView::title() const {
+    const char* title = webkit_web_view_get_title(view_.get());
+    return title != nullptr ? title : "";
+}
+
+void WebView::show_address(std::string_view address, std::string_view launch) {
+    const auto target = resolve_address(address);
+    if (target.kind == Target::Kind::Uri) {
+        webkit_web_view_load_uri(view_.get(), target.uri.c_str());
+    } else {
+        webkit_web_view_load_html(view_.get(), welcome_page(launch).c_str(), nullptr);
+    }
+}
+
+namespace {
+
+struct EditingCommand {
+    std::string_view action;
+    const char* command;
+};
+
+constexpr EditingCommand kEditingCommands[] = {
+    {"cut", WEBKIT_EDITING_COMMAND_CUT},
+    {"copy", WEBKIT_EDITING_COMMAND_COPY},
+    {"paste", WEBKIT_EDITING_COMMAND_PASTE},
+    {"delete", "Delete"},
+    {"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL},
+};
+
+const EditingCommand* find_editing_command(std::string_view action) {
+    for (const auto& entry : kEditingCommands) {
+        if (entry.action == action) return &entry;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool WebView::is_editing_command(std::string_view action) {
+    return find_editing_command(action) != nullptr;
+}
+
+void WebView::execute_editing_command(std::string_view action) {
+    if (const auto* entry = find_editing_command(action))
+        webkit_web_view_execute_editing_command(view_.get(), entry->command);
+}
+
+std::string WebView::uri() const {
+    const char* uri = webkit_web_view_get_uri(view_.get());
+    return uri != nullptr ? uri : "";
+}
+
+}  // namespace vantor

@@ -1,0 +1,59 @@
+// The main window: the menu bar over a web view that fills the rest, titled
+// with the address. It comes back at the stored place and size and reports
+// every resize.
+#pragma once
+
+#include <gtkmm/box.h>
+#include <sigc++/signal.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "web/web_view.h"
+#include "window_record.h"
+#include "windows/document_window.h"
+#include "windows/menu_bar.h"
+#include "windows/window_host.h"
+
+namespace vantor {
+
+class MainWindow : public DocumentWindow {
+  public:
+    MainWindow(WindowHost& host, WebContext& context);
+    ~MainWindow() override;
+
+    WebView& view() { return *view_; }
+    MenuBar& menu_bar() { return *menu_bar_; }
+
+    // Titles the window with the address and shows it in the view.
+    void show_address(const std::string& address, std::string_view launch);
+
+    // Applies the stored geometry (brought onto the screens there are) while
+    // the window is still hidden; from then on every resize is reported.
+    void place(const WindowGeometry& stored);
+
+    // The window's new place and size after the user resized it (a move alone
+    // reports nothing).
+    sigc::signal<void(WindowGeometry)>& signal_resized() { return resized_; }
+
+  protected:
+    bool on_configure_event(GdkEventConfigure* event) override;
+
+  private:
+    bool handles(std::string_view action) const;
+    void carry_out(const std::string& action);
+
+    WindowHost& host_;
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
+    Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
+    std::unique_ptr<WebView> view_;
+    std::unique_ptr<MenuBar> menu_bar_;
+    sigc::signal<void(WindowGeometry)> resized_;
+    sigc::connection focus_changed_;
+    bool placed_ = false;
+    int last_width_ = 0;
+    int last_height_ = 0;
+};
+
+}  // namespace vantor

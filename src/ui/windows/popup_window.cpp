@@ -1,0 +1,56 @@
+#include "windows/popup_window.h"
+
+#include <algorithm>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+
+}  // namespace
+
+PopupWindow::PopupWindow(WindowHost& host, WebView& opener)
+    : host_(host), view_(WebView::related_to(opener)) {
+    set_name("popup-window");
+    // Where the window of the asking page stands now: the pop-up opens over it.
+    if (auto* window = dynamic_cast<Gtk::Window*>(opener.widget().get_toplevel());
+        window != nullptr && window->get_visible()) {
+        window->get_position(opener_area_.x, opener_area_.y);
+        window->get_size(opener_area_.width, opener_area_.height);
+    }
+    set_default_size(kDefaultWidth, kDefaultHeight);
+    add(view_->widget());
+    view_->widget().show();
+    view_->set_create_handler(
+        [this](WebView& from, bool gesture) { return host_.open_popup(from, gesture); });
+    view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));
+    view_->signal_close().connect([this] { close(); });
+    view_->signal_title_changed().connect([this](const std::string& title) { set_title(title); });
+}
+
+PopupWindow::~PopupWindow() = default;
+
+void PopupWindow::on_ready_to_show() {
+    // The page may have asked for a size (window.open's features); without
+    // one the window takes the default size. It opens over the window whose
+    // page asked for it, as browsers place their pop-ups.
+    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_->get());
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    int width = kDefaultWidth, height = kDefaultHeight;
+    if (geometry.width > 0 && geometry.height > 0) {
+        width = geometry.width;
+        height = geometry.height;
+        resize(width, height);
+    }
+    if (opener_area_.width > 0) {
+        move(opener_area_.x + std::max(0, (opener_area_.width - width) / 2),
+             opener_area_.y + std::max(0, (opener_area_.height - height) / 2));
+    }
+    present();
+    view_->widget().grab_focus();
+}
+
+}  // namespace vantor

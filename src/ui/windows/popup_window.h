@@ -1,0 +1,29 @@
+// A window that a page opened (window.open, a link with a target): it shares
+// the session of the page that opened it, which keeps it as window.opener, so
+// sign-in windows work. Titled with its page's title; Ctrl+W closes it.
+#pragma once
+
+#include <memory>
+
+#include "windows/document_window.h"
+#include "windows/window_host.h"
+#include "web/web_view.h"
+
+namespace vantor {
+
+class PopupWindow : public DocumentWindow {
+  public:
+    PopupWindow(WindowHost& host, WebView& opener);
+    ~PopupWindow() override;
+
+    WebView& view() { return *view_; }
+
+  private:
+    void on_ready_to_show();
+
+    WindowHost& host_;
+    std::unique_ptr<WebView> view_;
+    GdkRectangle opener_area_{};  // where the asking page's window stood
+};
+
+}  // namespace vantor
