@@ -36,20 +36,20 @@ using Lines = std::vector<std::string>;
 
 // What a start reads and a quit writes.
 struct Run {
-    std::string url;
-    std::string pass;
-    WinCoords coords;
+    std::string address;
+    std::string password_record;
+    WindowGeometry window;
     std::string written;
 };
 
-// Preferences("R") at start-up, then Preferences("W") at quit, with nothing
-// changed in between.
+// The reading at start-up, then the writing at quit, with nothing changed in
+// between.
 Run start_and_quit(Lines lines, std::string_view launch) {
     Run run{std::string(launch), {}, {}, {}};
-    read_records(lines, launch, run.url, run.pass);
-    read_window_record(lines, run.coords);
-    write_records(lines, launch, run.url, run.pass);
-    write_window_record(lines, run.coords);
+    read_records(lines, launch, run.address, run.password_record);
+    run.window = read_window_record(lines);
+    write_records(lines, launch, run.address, run.password_record);
+    write_window_record(lines, run.window);
     run.written = join_lines(lines);
     return run;
 }
@@ -87,8 +87,8 @@ void store_clear_password(Lines& lines, std::string_view launch) {
 // the launch name's first address and password records (all of them when
 // that value is not set, which removes them) and the window record.
 Lines foreign_lines(const Lines& lines, std::string_view launch, const Run& run) {
-    const bool address_unset = trim(run.url) == trim(launch);
-    const bool password_unset = run.pass.empty();
+    const bool address_unset = trim(run.address) == trim(launch);
+    const bool password_unset = run.password_record.empty();
     bool address_seen = false, password_seen = false, window_seen = false;
     Lines kept;
     for (const auto& line : lines) {
@@ -124,9 +124,8 @@ bool in_order(const Lines& part, const Lines& whole) {
 // An address read from a record holds no tab or line break; without one it
 // stays the launch name, which may hold anything but a line break.
 void check_values(const Run& run, std::string_view launch) {
-    VANTOR_CHECK(run.pass.empty() || parse_password_record(run.pass).has_value());
-    VANTOR_CHECK(run.url == launch || run.url.find_first_of("\t\r\n") == std::string::npos);
-    VANTOR_CHECK(run.coords.size() == 4);
+    VANTOR_CHECK(run.password_record.empty() || parse_password_record(run.password_record).has_value());
+    VANTOR_CHECK(run.address == launch || run.address.find_first_of("\t\r\n") == std::string::npos);
 }
 
 }  // namespace
@@ -138,11 +137,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // count that matches it, and the clear text is gone from the written file.
     const auto run =
         start_and_quit(split_lines("# Vantor prefs\nGeheim\tPortal:password\n"), "Portal");
-    const auto record = parse_password_record(run.pass);
+    const auto record = parse_password_record(run.password_record);
     VANTOR_CHECK(record && record->iterations == kPasswordIterations);
-    VANTOR_CHECK(password_matches("Geheim", run.pass));
+    VANTOR_CHECK(password_matches("Geheim", run.password_record));
     VANTOR_CHECK(run.written.find("Geheim") == std::string::npos);
-    VANTOR_CHECK(run.written.find(run.pass + "\tPortal:password\n") != std::string::npos);
+    VANTOR_CHECK(run.written.find(run.password_record + "\tPortal:password\n") != std::string::npos);
     return 0;
 }
 
@@ -179,9 +178,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VANTOR_CHECK(second.written == first.written);
     // An address that is, trimmed, the launch name counts as none and is not
     // written; the next start then has the launch name itself.
-    const bool unset = trim(first.url) == trim(launch);
-    VANTOR_CHECK(unset ? trim(second.url) == trim(launch) : second.url == first.url);
-    VANTOR_CHECK(second.pass == first.pass);
-    VANTOR_CHECK(second.coords == first.coords);
+    const bool unset = trim(first.address) == trim(launch);
+    VANTOR_CHECK(unset ? trim(second.address) == trim(launch) : second.address == first.address);
+    VANTOR_CHECK(second.password_record == first.password_record);
+    VANTOR_CHECK(second.window == first.window);
     return 0;
 }

@@ -42,8 +42,8 @@ bool meets(const Rect& r, const Rect& area) {
            y < static_cast<long double>(area.y) + area.height && y + r.height > area.y;
 }
 
-void check_placement(const WinCoords& coords) {
-    const Rect stored{coords[0], coords[1], coords[2], coords[3]};
+void check_placement(const WindowGeometry& geometry) {
+    const Rect stored{geometry.left, geometry.top, geometry.width, geometry.height};
     for (const auto& layout : layouts()) {
         const auto placed = place_on_screen(stored, layout.work_areas, layout.primary);
         VANTOR_CHECK(placed.width >= kMinWindowSide && placed.width <= kMaxWindowSide);
@@ -69,24 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines = {"# Vantor prefs", record, "x\tPortal;"};
     const auto before = lines;
 
-    WinCoords coords;
-    read_window_record(lines, coords);
+    const WindowGeometry geometry = read_window_record(lines);
     VANTOR_CHECK(lines == before);
-    VANTOR_CHECK(coords.size() == 4);
-    VANTOR_CHECK(coords[0] >= 0);
-    VANTOR_CHECK(coords[1] >= 45);
-    VANTOR_CHECK(coords[2] >= 200);
-    VANTOR_CHECK(coords[3] >= 200);
+    VANTOR_CHECK(geometry.left >= 0);
+    VANTOR_CHECK(geometry.top >= 45);
+    VANTOR_CHECK(geometry.width >= 200);
+    VANTOR_CHECK(geometry.height >= 200);
 
-    write_window_record(lines, coords);
+    write_window_record(lines, geometry);
     VANTOR_CHECK(lines.size() == before.size());
     VANTOR_CHECK(lines[0] == before[0] && lines[2] == before[2]);
     const auto written = lines[1];
 
-    WinCoords again;
-    read_window_record(lines, again);
-    const bool side_at_threshold = coords[2] == 200 || coords[3] == 200;
-    VANTOR_CHECK(side_at_threshold || again == coords);
+    const WindowGeometry again = read_window_record(lines);
+    const bool side_at_threshold = geometry.width == 200 || geometry.height == 200;
+    VANTOR_CHECK(side_at_threshold || again == geometry);
     if (side_at_threshold) {
         write_window_record(lines, again);
         return 0;
@@ -94,6 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_window_record(lines, again);
     VANTOR_CHECK(lines[1] == written);
 
-    check_placement(coords);
+    check_placement(geometry);
     return 0;
 }

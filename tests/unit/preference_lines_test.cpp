@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "password_record.h"
+#include "launch_settings.h"
 #include "preference_lines.h"
 #include "window_record.h"
 
@@ -162,12 +163,11 @@ TEST(ReadRecords, EveryKindOfLineEndGivesTheSameRecords) {
         SCOPED_TRACE(c.name);
         auto lines = split_lines(c.text);
         std::string url = "Portal", pass;
-        WinCoords coords;
         read_records(lines, "Portal", url, pass);
-        read_window_record(lines, coords);
+        const WindowGeometry coords = read_window_record(lines);
         EXPECT_EQ(url, "a.example");
         EXPECT_EQ(pass, kRecord);
-        EXPECT_EQ(coords, (WinCoords{300, 300, 800, 600}));
+        EXPECT_EQ(coords, (WindowGeometry{300, 300, 800, 600}));
     }
 }
 
@@ -444,9 +444,8 @@ TEST(WriteRecords, BlankPaddedLaunchNameFindsItsOwnRecords) {
 TEST(PrefsFile, ExampleFileOfTheLaunchNamePortal) {
     auto lines = split_lines("# Vantor prefs\n");
     std::string url = "Portal", pass;
-    WinCoords coords;
     read_records(lines, "Portal", url, pass);
-    read_window_record(lines, coords);
+    WindowGeometry coords = read_window_record(lines);
     EXPECT_EQ(url, "Portal");
     EXPECT_EQ(pass, "");
 
@@ -465,9 +464,8 @@ TEST(PrefsFile, ExampleFileOfTheLaunchNamePortal) {
 
     lines = split_lines(text);
     std::string url_again = "Portal", pass_again;
-    WinCoords coords_again;
     read_records(lines, "Portal", url_again, pass_again);
-    read_window_record(lines, coords_again);
+    const WindowGeometry coords_again = read_window_record(lines);
     EXPECT_EQ(url_again, url);
     EXPECT_EQ(pass_again, pass);
     EXPECT_EQ(coords_again, coords);
@@ -509,18 +507,11 @@ const std::vector<FixtureLine> kFixture = {
     {"", Role::Blank},
 };
 
-// One start and quit of the program: read the list, then write it back.
-std::string read_and_write(const std::string& text, std::string& url, std::string& pass,
-                           WinCoords& coords) {
-    auto lines = split_lines(text);
-    url = "Portal";
-    pass.clear();
-    coords.clear();
-    read_records(lines, "Portal", url, pass);
-    read_window_record(lines, coords);
-    write_records(lines, "Portal", url, pass);
-    write_window_record(lines, coords);
-    return join_lines(lines);
+// One start and quit of the program: the settings read from the file's text,
+// then written back.
+std::string read_and_write(const std::string& text, LaunchSettings& settings) {
+    settings = LaunchSettings::read(text, "Portal");
+    return settings.write("Portal");
 }
 
 TEST(PrefsFile, ForeignLinesSurviveByteForByteAndInPlace) {
@@ -532,11 +523,11 @@ TEST(PrefsFile, ForeignLinesSurviveByteForByteAndInPlace) {
             if (i + 1 < kFixture.size()) text += line_end;
         }
 
-        std::string url, pass;
-        WinCoords coords;
-        const auto written = read_and_write(text, url, pass, coords);
-        EXPECT_EQ(url, "https://old.example/Reports/Q1");
-        EXPECT_EQ(coords, (WinCoords{10, 45, 800, 600}));
+        LaunchSettings settings;
+        const auto written = read_and_write(text, settings);
+        EXPECT_EQ(settings.address, "https://old.example/Reports/Q1");
+        EXPECT_EQ(settings.window, (WindowGeometry{10, 45, 800, 600}));
+        const auto& pass = settings.password_record;
         ASSERT_TRUE(parse_password_record(pass).has_value());
         EXPECT_TRUE(password_matches("Geheim", pass));
 
@@ -561,11 +552,18 @@ TEST(PrefsFile, ForeignLinesSurviveByteForByteAndInPlace) {
         }
         EXPECT_EQ(written, expected);
 
-        std::string url_again, pass_again;
-        WinCoords coords_again;
-        EXPECT_EQ(read_and_write(written, url_again, pass_again, coords_again), written);
-        EXPECT_EQ(pass_again, pass);
+        LaunchSettings again;
+        EXPECT_EQ(read_and_write(written, again), written);
+        EXPECT_EQ(again.password_record, pass);
     }
+}
+
+TEST(LaunchSettings, ANewFileShowsTheLaunchNameAndWritesTheFirstStartWindow) {
+    auto settings = LaunchSettings::read("# Vantor prefs\n", "Portal");
+    EXPECT_EQ(settings.address, "Portal");
+    EXPECT_EQ(settings.password_record, "");
+    EXPECT_EQ(settings.window, kFirstStartGeometry);
+    EXPECT_EQ(settings.write("Portal"), "# Vantor prefs\nwin:0:45:640:480\n");
 }
 
 }  // namespace

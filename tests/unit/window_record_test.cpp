@@ -22,12 +22,12 @@ namespace {
 constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
 constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
 
-const WinCoords kFirstStart = {0, 45, 640, 480};
+constexpr WindowGeometry kFirstStart = kFirstStartGeometry;
 
 struct RepairCase {
     const char* name;
     std::string record;
-    WinCoords expected;
+    WindowGeometry expected;
     friend void PrintTo(const RepairCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -36,8 +36,7 @@ class ReadWindowRecord : public testing::TestWithParam<RepairCase> {};
 TEST_P(ReadWindowRecord, RepairsTheNumbersAndKeepsTheLine) {
     std::vector<std::string> lines = {"# Vantor prefs", GetParam().record, "x\tPortal;"};
     const auto before = lines;
-    WinCoords coords;
-    read_window_record(lines, coords);
+    const WindowGeometry coords = read_window_record(lines);
     EXPECT_EQ(coords, GetParam().expected);
     EXPECT_EQ(lines, before);
 }
@@ -77,7 +76,7 @@ TEST(ReadWindowRecordInList, UsesOnlyARecordInTheFirstColumn) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        WinCoords expected;
+        WindowGeometry expected;
         std::vector<std::string> after;
     };
     const Case cases[] = {
@@ -106,8 +105,7 @@ TEST(ReadWindowRecordInList, UsesOnlyARecordInTheFirstColumn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto lines = c.lines;
-        WinCoords coords;
-        read_window_record(lines, coords);
+        const WindowGeometry coords = read_window_record(lines);
         EXPECT_EQ(coords, c.expected);
         EXPECT_EQ(lines, c.after);
     }
@@ -117,66 +115,50 @@ TEST(WriteWindowRecord, PutsTheGeometryIntoTheList) {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        WinCoords coords;
+        WindowGeometry geometry;
         std::vector<std::string> after;
-        WinCoords coords_after;
     };
     const Case cases[] = {
         {"replaces the record in place",
          {"# Vantor prefs", "win:10:50:800:600", "x\tPortal;"},
          {120, 80, 1024, 700},
-         {"# Vantor prefs", "win:120:80:1024:700", "x\tPortal;"},
-         {120, 80, 1024, 700}},
+         {"# Vantor prefs", "win:120:80:1024:700", "x\tPortal;"}},
         {"drops surplus pieces",
          {"WIN:10:50:800:600:9"},
          {10, 50, 800, 600},
-         {"win:10:50:800:600"},
-         {10, 50, 800, 600}},
+         {"win:10:50:800:600"}},
         {"writes negative numbers as they are",
          {"win:10:50:800:600"},
          {-5, -7, 300, 250},
-         {"win:-5:-7:300:250"},
-         {-5, -7, 300, 250}},
+         {"win:-5:-7:300:250"}},
         {"writes the full 64-bit range",
          {"win:10:50:800:600"},
          {kMin, kMax, 300, 250},
-         {"win:-9223372036854775808:9223372036854775807:300:250"},
-         {kMin, kMax, 300, 250}},
+         {"win:-9223372036854775808:9223372036854775807:300:250"}},
         {"replaces only the first record",
          {"win:1:2:3:4", "win:5:6:7:8"},
          {120, 80, 1024, 700},
-         {"win:120:80:1024:700", "win:5:6:7:8"},
-         {120, 80, 1024, 700}},
+         {"win:120:80:1024:700", "win:5:6:7:8"}},
         {"appends beside an indented record",
          {"# Vantor prefs", "  win:10:50:800:600"},
          {120, 80, 1024, 700},
-         {"# Vantor prefs", "  win:10:50:800:600", "win:120:80:1024:700"},
-         {120, 80, 1024, 700}},
-        {"appends without geometry the default record",
-         {"# Vantor prefs"},
-         {},
-         {"# Vantor prefs", "win:0:45:960:640"},
-         kFirstStart},
-        {"leaves a record alone without geometry",
-         {"win:10:50:800:600"},
-         {},
-         {"win:10:50:800:600"},
-         {}},
+         {"# Vantor prefs", "  win:10:50:800:600", "win:120:80:1024:700"}},
+        {"appends a record to a list without one",
+         {"# Vantor prefs", "x\tPortal;"},
+         {120, 80, 1024, 700},
+         {"# Vantor prefs", "x\tPortal;", "win:120:80:1024:700"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto lines = c.lines;
-        auto coords = c.coords;
-        write_window_record(lines, coords);
+        write_window_record(lines, c.geometry);
         EXPECT_EQ(lines, c.after);
-        EXPECT_EQ(coords, c.coords_after);
     }
 }
 
 TEST(WindowRecord, FirstStartWritesTheWindowsGeometryNotTheDefaultRecord) {
     std::vector<std::string> lines = {"# Vantor prefs", ""};
-    WinCoords coords;
-    read_window_record(lines, coords);
+    const WindowGeometry coords = read_window_record(lines);
     ASSERT_EQ(coords, kFirstStart);
 
     write_window_record(lines, coords);
@@ -185,8 +167,7 @@ TEST(WindowRecord, FirstStartWritesTheWindowsGeometryNotTheDefaultRecord) {
 
 TEST(WindowRecord, RepairedRecordIsWrittenRepaired) {
     std::vector<std::string> lines = {"win:-50:10:150:600:9"};
-    WinCoords coords;
-    read_window_record(lines, coords);
+    const WindowGeometry coords = read_window_record(lines);
     write_window_record(lines, coords);
     EXPECT_EQ(lines, std::vector<std::string>{"win:0:45:960:600"});
 }
