@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "launch_name.h"
 #include "text.h"
-#include "check.h"
 
 namespace vantor {
 namespace {

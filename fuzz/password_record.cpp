@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "text.h"
 #include "check.h"
 #include "password_record.h"
+#include "text.h"
 
 namespace vantor {
 namespace {

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "text.h"
 #include "check.h"
 #include "password_record.h"
 #include "preference_lines.h"
+#include "text.h"
 #include "window_record.h"
 
 namespace vantor {
@@ -124,7 +124,8 @@ bool in_order(const Lines& part, const Lines& whole) {
 // An address read from a record holds no tab or line break; without one it
 // stays the launch name, which may hold anything but a line break.
 void check_values(const Run& run, std::string_view launch) {
-    VANTOR_CHECK(run.password_record.empty() || parse_password_record(run.password_record).has_value());
+    VANTOR_CHECK(run.password_record.empty() ||
+                 parse_password_record(run.password_record).has_value());
     VANTOR_CHECK(run.address == launch || run.address.find_first_of("\t\r\n") == std::string::npos);
 }
 
@@ -141,7 +142,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     VANTOR_CHECK(record && record->iterations == kPasswordIterations);
     VANTOR_CHECK(password_matches("Geheim", run.password_record));
     VANTOR_CHECK(run.written.find("Geheim") == std::string::npos);
-    VANTOR_CHECK(run.written.find(run.password_record + "\tPortal:password\n") != std::string::npos);
+    VANTOR_CHECK(run.written.find(run.password_record + "\tPortal:password\n") !=
+                 std::string::npos);
     return 0;
 }
 

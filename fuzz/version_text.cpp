@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "text.h"
 #include "version_text.h"
-#include "check.h"
 
 namespace vantor {
 namespace {

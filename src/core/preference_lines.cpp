@@ -1,8 +1,8 @@
 #include "preference_lines.h"
 
 #include "address.h"
-#include "text.h"
 #include "password_record.h"
+#include "text.h"
 
 namespace vantor {
 

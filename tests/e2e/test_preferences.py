@@ -21,7 +21,7 @@ def matches(password, record):
                                int(iterations)).hex() == digest.lower()
 
 
-class Preferences(unittest.TestCase):
+class PreferencesDialog(unittest.TestCase):
     def setUp(self):
         self.home = Home()
         self.server = Server()

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "password_record.h"
 #include "launch_settings.h"
+#include "password_record.h"
 #include "preference_lines.h"
 #include "window_record.h"
 

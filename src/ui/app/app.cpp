@@ -48,7 +48,8 @@ void App::on_activate() {
     follow_desktop_appearance();
     // The application's commands work from every window of the program (the
     // About window in front, say), their shortcuts too.
-    for (const auto& [action, handler] : actions_) add_action(action, handler);
+    for (const auto& [action, handler] : actions_)
+        add_action(action, handler);
     set_accels_for_action("app.close-window", {"<Control>w"});
     set_accels_for_action("app.preferences", {"<Control>comma"});
 
@@ -105,9 +106,9 @@ W& App::keep_while_shown(std::unique_ptr<W>& slot, std::unique_ptr<W> window) {
 
 MainWindow& App::main_window() {
     if (!main_window_) {
-        auto& window = keep_while_shown(main_window_, std::make_unique<MainWindow>(
-                                                          static_cast<WindowHost&>(*this),
-                                                          web_context()));
+        auto& window = keep_while_shown(
+            main_window_,
+            std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), web_context()));
         window.show_address(settings_.address, launch_name_);
         window.place(settings_.window);
         window.signal_resized().connect(
@@ -128,7 +129,7 @@ WebContext& App::web_context() {
     return *web_context_;
 }
 
-WebView* App::open_popup(WebView& opener, bool user_gesture) {
+WebView* App::popup_for(WebView& opener, bool user_gesture) {
     if (popups_blocked_ && !user_gesture) return nullptr;
     auto popup = std::make_unique<PopupWindow>(static_cast<WindowHost&>(*this), opener);
     auto* window = popup.get();
@@ -154,9 +155,9 @@ void App::on_version_file(const std::string& body) {
     const auto remote = remote_version_text(body);
     if (!is_newer_version(remote, kShortVersion)) return;
     auto& question = keep_while_shown(
-        update_question_, std::make_unique<MessageBox>(pictures_.message_icon(),
-                                                       update_question(remote),
-                                                       MessageBox::Buttons::OkCancel));
+        update_question_,
+        std::make_unique<MessageBox>(pictures_.message_icon(), update_question(remote),
+                                     MessageBox::Buttons::OkCancel));
     question.signal_answered().connect([this](MessageBox::Answer answer) {
         if (answer == MessageBox::Answer::Ok) open_download_page();
     });

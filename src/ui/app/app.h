@@ -58,7 +58,7 @@ class App : public Gtk::Application, private WindowHost {
     // WindowHost: what the page windows ask of the application.
     bool handles(std::string_view action) const override;
     void carry_out(const std::string& action) override;
-    WebView* open_popup(WebView& opener, bool user_gesture) override;
+    WebView* popup_for(WebView& opener, bool user_gesture) override;
 
     void on_shutdown();
     void on_about();

@@ -11,7 +11,7 @@ namespace vantor {
 struct Platform {
     std::string executable_path;  // absolute, as started: symlinks not resolved
     std::string resource_dir;     // the folder of the real executable: pictures, help page
-    std::string preferences_dir;        // holds the preferences files
+    std::string preferences_dir;  // holds the preferences files
     std::string data_dir;         // web data (cookies, storage), one folder per launch name
     std::string cache_dir;        // web cache, one folder per launch name
     std::string update_site;      // scheme and host of the version file and download page

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "system/config.h"
 #include "version_text.h"
 #include "web/gobject_ptr.h"
-#include "system/config.h"
 
 namespace vantor {
 

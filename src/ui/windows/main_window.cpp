@@ -49,7 +49,7 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
     set_geometry_hints(*this, limits, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
 
     view_->set_create_handler(
-        [this](WebView& opener, bool gesture) { return host_.open_popup(opener, gesture); });
+        [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);

@@ -24,7 +24,7 @@ PopupWindow::PopupWindow(WindowHost& host, WebView& opener)
     add(view_->widget());
     view_->widget().show();
     view_->set_create_handler(
-        [this](WebView& from, bool gesture) { return host_.open_popup(from, gesture); });
+        [this](WebView& from, bool gesture) { return host_.popup_for(from, gesture); });
     view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));
     view_->signal_close().connect([this] { close(); });
     view_->signal_title_changed().connect([this](const std::string& title) { set_title(title); });

@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "web/web_view.h"
 #include "windows/document_window.h"
 #include "windows/window_host.h"
-#include "web/web_view.h"
 
 namespace vantor {
 

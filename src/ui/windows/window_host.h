@@ -18,7 +18,7 @@ class WindowHost {
 
     // A page asks for a new window: the view of a new pop-up window sharing its
     // session, or nullptr when the window is refused.
-    virtual WebView* open_popup(WebView& opener, bool user_gesture) = 0;
+    virtual WebView* popup_for(WebView& opener, bool user_gesture) = 0;
 
   protected:
     ~WindowHost() = default;
