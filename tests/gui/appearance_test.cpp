@@ -70,6 +70,9 @@ bool prefers_dark() {
 }
 
 TEST(Appearance, FollowsTheDesktopsDarkPreferenceAtStartAndWhenItChanges) {
+    // The program follows the desktop once per run, and the private bus
+    // changes the environment of the whole process.
+    if (ran_in_own_process()) return;
     FakePortal portal(1);
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));

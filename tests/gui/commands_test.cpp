@@ -4,16 +4,18 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <glibmm/main.h>
-#include <gtkmm/checkmenuitem.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 
-#include "windows/main_window.h"
-#include "windows/popup_window.h"
-#include "dialogs/message_box.h"
+#include <cstdio>
+
 #include "dialogs/about_window.h"
+#include "dialogs/message_box.h"
+#include "dialogs/pictures.h"
 #include "gui_fixture.h"
-#include "dialogs/password_dialog.h"
-#include "dialogs/preferences_dialog.h"
+#include "password_record.h"
 
 namespace vantor::test {
 namespace {
@@ -67,6 +69,28 @@ std::string version_file(const std::string& version) {
     return "document.write('v" + version + "');";
 }
 
+bool message_box_closed() {
+    return wait_until([] { return find_window("message-box") == nullptr; });
+}
+
+// The colour a label's text is drawn in, as "rgb(0,0,255)": the foreground
+// its markup sets at the text's start; empty when it sets none.
+std::string text_color(Gtk::Label& label) {
+    PangoAttrList* attributes = pango_layout_get_attributes(label.get_layout()->gobj());
+    if (attributes == nullptr) return "";
+    PangoAttrIterator* at = pango_attr_list_get_iterator(attributes);
+    std::string shown;
+    if (auto* color =
+            reinterpret_cast<PangoAttrColor*>(pango_attr_iterator_get(at, PANGO_ATTR_FOREGROUND))) {
+        char text[32];
+        std::snprintf(text, sizeof text, "rgb(%u,%u,%u)", color->color.red / 257u,
+                      color->color.green / 257u, color->color.blue / 257u);
+        shown = text;
+    }
+    pango_attr_iterator_destroy(at);
+    return shown;
+}
+
 TEST(UpdateCheck, ANewerVersionAsksAndOkOpensTheDownloadPage) {
     TempDir dir;
     WebServer server;
@@ -74,29 +98,32 @@ TEST(UpdateCheck, ANewerVersionAsksAndOkOpensTheDownloadPage) {
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, server.url("")));
     std::string question, title;
-    bool cancel_shown = false, page_on_screen_first = false, answered = false;
-    // The user reads the question and presses OK.
-    when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
-               [&](Gtk::Window&) {
-                   auto& message = *app->Message_if_open();
-                   page_on_screen_first = app->window1().get_mapped();
-                   question = message.StaticText1.get_text();
-                   title = message.get_title();
-                   cancel_shown =
-                       message.PushButton2.get_visible() && message.PushButton2.get_sensitive();
-                   message.PushButton1.clicked();
-                   answered = true;
-               });
-    // The question's own loop may hold this code: wait for the answer only,
-    // and look at what the browser was asked to open once the program ended.
-    run_app(app, [&] { ASSERT_TRUE(wait_until([&] { return answered; })); });
+    bool cancel_shown = false, page_on_screen_first = false;
+    run_app(app, [&] {
+        // The user reads the question and presses OK.
+        auto* message = wait_for_window("message-box");
+        ASSERT_NE(message, nullptr);
+        auto* main = find_window("main-window");
+        page_on_screen_first = main != nullptr && main->get_mapped();
+        auto* text = find_widget<Gtk::Label>(*message, "message-text");
+        auto* ok = find_widget<Gtk::Button>(*message, "ok-button");
+        auto* cancel = find_widget<Gtk::Button>(*message, "cancel-button");
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        question = text->get_text();
+        title = message->get_title();
+        cancel_shown = cancel->get_visible() && cancel->get_sensitive();
+        ok->clicked();
+        EXPECT_TRUE(message_box_closed());
+    });
     EXPECT_TRUE(page_on_screen_first);
     EXPECT_EQ(title, "Quillmark");
     EXPECT_EQ(question,
               "A new version (v3.6) is available. Would like to go to the download page?");
     EXPECT_TRUE(cancel_shown);
-    EXPECT_EQ(recorded.opened, (std::vector<std::string>{server.url("/downloads/vantor/")}));
-    EXPECT_EQ(app->msgOK, 1);
+    EXPECT_EQ(recorded.opened, (std::vector<std::string>{server.url("/downloads/vantor/")}))
+        << "OK opens the download page, once";
 }
 
 TEST(UpdateCheck, AnEqualVersionAsksNothingAndCancelOpensNothing) {
@@ -108,18 +135,20 @@ TEST(UpdateCheck, AnEqualVersionAsksNothingAndCancelOpensNothing) {
         Recorded recorded;
         auto app = App::create(recording_platform(dir, recorded, server.url("")));
         bool asked = false;
-        when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
-                   [&](Gtk::Window&) {
-                       asked = true;
-                       app->Message_if_open()->PushButton2.clicked();
-                   });
         run_app(app, [&] {
             ASSERT_TRUE(wait_until([&] { return server.was_requested(kVersionFile); }));
-            spin(1500ms);  // time for a question to come, and be answered
+            // A question that is due gets all the time it needs; one that is
+            // not due has had time enough to come after 1.5 s.
+            auto* message = wait_for_window("message-box", asks ? 20000ms : 1500ms);
+            asked = message != nullptr;
+            if (message == nullptr) return;
+            auto* cancel = find_widget<Gtk::Button>(*message, "cancel-button");
+            ASSERT_NE(cancel, nullptr);
+            cancel->clicked();
+            EXPECT_TRUE(message_box_closed());
         });
         EXPECT_EQ(asked, asks);
         EXPECT_TRUE(recorded.opened.empty());
-        EXPECT_EQ(app->msgOK, 0);
     }
 }
 
@@ -129,55 +158,76 @@ TEST(UpdateCheck, AServerThatNeverAnswersHoldsNothingUpAndQuittingIsImmediate) {
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, silent.site()));
     std::chrono::steady_clock::time_point closed;
+    bool asked = true;
     run_app(app, [&] {
-        auto& window = app->window1();
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until([&] { return silent.connections() > 0; }));
         // The window takes input while the check waits.
-        ASSERT_TRUE(wait_until_settled(window));
+        ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
-        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() != nullptr; }, 2s));
-        app->prefsWin_if_open()->close();
-        ASSERT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }));
+        auto* dialog = wait_for_window("preferences-dialog", 2s);
+        ASSERT_NE(dialog, nullptr);
+        dialog->close();
+        ASSERT_TRUE(wait_until([&] { return find_window("preferences-dialog") == nullptr; }));
+        asked = find_window("message-box") != nullptr;
         closed = std::chrono::steady_clock::now();
     });
     const auto took = std::chrono::steady_clock::now() - closed;
     EXPECT_LT(took, 1s) << "quitting does not wait for the check";
-    EXPECT_EQ(app->Message_if_open(), nullptr);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(windows_named("message-box").empty()) << "nor does quitting ask";
 }
 
 TEST(MessageDialog, NoticeShowsOkAloneAndTheCloseBoxAnswersNothing) {
     TempDir dir;
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
-    bool cancel_hidden = false, picture = false;
-    std::int64_t after_close_box = -1, after_ok = -1;
-    std::string text_of_second_use = "unset";
+    Pictures pictures(VANTOR_BUILD_DIR);
+    using Answer = MessageBox::Answer;
+    std::vector<Answer> notice_answers, question_answers;
+    bool cancel_hidden = false, picture = false, cancel_shown_after = false;
+    std::string notice_text, question_text;
     run_app(app, [&] {
-        app->msgOK = 7;
-        auto& message = app->Message();
-        message.StaticText1.set_text("Saved.");
-        cancel_hidden = !message.PushButton2.get_visible();
-        picture = message.Canvas1.picture() != nullptr;
-        when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
-                   [&](Gtk::Window& shown) { shown.close(); });  // the close box
-        message.ShowModal();
-        after_close_box = app->msgOK;
+        MessageBox notice(pictures.message_icon(), "Saved.", MessageBox::Buttons::Ok);
+        notice.signal_answered().connect([&](Answer answer) { notice_answers.push_back(answer); });
+        auto* text = find_widget<Gtk::Label>(notice, "message-text");
+        auto* icon = find_widget<PictureView>(notice, "icon");
+        auto* cancel = find_widget<Gtk::Button>(notice, "cancel-button");
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        notice_text = text->get_text();
+        picture = icon->picture() != nullptr;
+        notice.show_modal();
+        ASSERT_TRUE(wait_until([&] { return notice.get_mapped(); }));
+        cancel_hidden = !cancel->get_visible();
+        notice.close();  // the close box
+        ASSERT_TRUE(wait_until([&] { return !notice.get_visible(); }));
 
-        auto& second = app->Message();
-        text_of_second_use = second.StaticText1.get_text();
-        when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
-                   [&](Gtk::Window& shown) {
-                       ASSERT_TRUE(wait_until_settled(shown));
-                       press("Return");
-                   });
-        second.ShowModal();
-        after_ok = app->msgOK;
+        // A question after the notice is laid out for itself.
+        MessageBox question(pictures.message_icon(), "Go on?", MessageBox::Buttons::OkCancel);
+        question.signal_answered().connect(
+            [&](Answer answer) { question_answers.push_back(answer); });
+        auto* question_label = find_widget<Gtk::Label>(question, "message-text");
+        auto* question_cancel = find_widget<Gtk::Button>(question, "cancel-button");
+        ASSERT_NE(question_label, nullptr);
+        ASSERT_NE(question_cancel, nullptr);
+        question.show_modal();
+        ASSERT_TRUE(wait_until_settled(question));
+        question_text = question_label->get_text();
+        cancel_shown_after = question_cancel->get_visible() && question_cancel->get_sensitive();
+        press("Return");
+        ASSERT_TRUE(wait_until([&] { return !question.get_visible(); }));
     });
+    EXPECT_EQ(notice_text, "Saved.");
     EXPECT_TRUE(cancel_hidden);
     EXPECT_TRUE(picture);
-    EXPECT_EQ(after_close_box, 7) << "the close box answers nothing";
-    EXPECT_EQ(text_of_second_use, "") << "every use starts from a fresh layout";
-    EXPECT_EQ(after_ok, 1);
+    EXPECT_EQ(notice_answers, std::vector<Answer>{Answer::Closed})
+        << "the close box answers nothing";
+    EXPECT_EQ(question_text, "Go on?");
+    EXPECT_TRUE(cancel_shown_after) << "every use starts from a fresh layout";
+    EXPECT_EQ(question_answers, std::vector<Answer>{Answer::Ok}) << "Return answers OK";
 }
 
 TEST(About, OneWindowItsPicturesReadOnceLinkOpensThePageAndABackgroundPressCloses) {
@@ -185,29 +235,39 @@ TEST(About, OneWindowItsPicturesReadOnceLinkOpensThePageAndABackgroundPressClose
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "https://vantor.example"));
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
-        auto& about = app->Splash();
-        app->menu_command("EditAboutVantor");
-        EXPECT_EQ(&app->Splash(), &about) << "About twice leaves one window";
-        ASSERT_TRUE(wait_until_settled(about));
-        EXPECT_EQ(about.get_title(), "Untitled");
-        EXPECT_EQ(about.StaticText1.get_text(), std::string("Vantor\nv3.5\n\n") + kCopyrightLine);
-        ASSERT_NE(about.ImageWell1.picture(), nullptr);
-        EXPECT_EQ(about.link_color().to_string(), "rgb(0,0,255)");
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
+        app->activate_action("about");
+        app->activate_action("about");
+        auto* about = wait_for_window("about-window");
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(windows_named("about-window").size(), 1u) << "About twice leaves one window";
+        ASSERT_TRUE(wait_until_settled(*about));
+        EXPECT_EQ(about->get_title(), "Untitled");
+        auto* text = find_widget<Gtk::Label>(*about, "about-text");
+        auto* picture = find_widget<PictureView>(*about, "picture");
+        auto* link = find_widget<Gtk::Label>(*about, "website-link");
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(text->get_text(), std::string("Vantor\nv3.5\n\n") + kCopyrightLine);
+        ASSERT_NE(picture->picture(), nullptr);
+        EXPECT_EQ(text_color(*link), "rgb(0,0,255)");
 
-        click(about.StaticText2, 20, 8);
-        EXPECT_TRUE(wait_until([&] { return recorded.opened.size() == 1; }));
+        click(*link, 20, 8);
+        ASSERT_TRUE(wait_until([&] { return recorded.opened.size() == 1; }));
         EXPECT_EQ(recorded.opened.front(), "https://vantor.example/downloads/vantor/");
-        EXPECT_NE(app->Splash_if_open(), nullptr) << "the link leaves the window open";
+        EXPECT_EQ(find_window("about-window"), about) << "the link leaves the window open";
 
-        click(about, 10, 150);
-        EXPECT_TRUE(wait_until([&] { return app->Splash_if_open() == nullptr; }));
+        click(*about, 10, 150);
+        EXPECT_TRUE(wait_until([&] { return find_window("about-window") == nullptr; }));
 
-        app->menu_command("EditAboutVantor");
-        ASSERT_NE(app->Splash_if_open(), nullptr);
-        EXPECT_EQ(app->pictures().loads(), 1) << "the picture files are read once";
-        app->Splash_if_open()->close();
+        app->activate_action("about");
+        auto* again = wait_for_window("about-window");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(app->picture_loads(), 1) << "the picture files are read once";
+        again->close();
     });
 }
 
@@ -215,12 +275,20 @@ TEST(About, TheLinkIsLightBlueInADarkAppearance) {
     TempDir dir;
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "https://vantor.example"));
+    auto prefer_dark = Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme();
     std::string color;
     run_app(app, [&] {
-        Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = true;
-        color = app->Splash().link_color().to_string();
-        app->Splash().close();
+        prefer_dark = true;
+        app->activate_action("about");
+        auto* about = find_window("about-window");
+        ASSERT_NE(about, nullptr);
+        auto* link = find_widget<Gtk::Label>(*about, "website-link");
+        ASSERT_NE(link, nullptr);
+        color = text_color(*link);
+        about->close();
     });
+    // The setting belongs to the whole process: the tests after this one start light.
+    prefer_dark = false;
     EXPECT_EQ(color, "rgb(0,178,238)");
 }
 
@@ -231,12 +299,19 @@ TEST(About, WithoutItsPictureFilesTheWindowOpensEmptyAndTheNextTriesAgain) {
     platform.resource_dir = dir.file("nothing-here");
     auto app = App::create(platform);
     run_app(app, [&] {
-        EXPECT_EQ(app->Splash().ImageWell1.picture(), nullptr);
-        app->Splash().close();
-        ASSERT_TRUE(wait_until([&] { return app->Splash_if_open() == nullptr; }));
-        app->Splash();
-        EXPECT_EQ(app->pictures().loads(), 2);
-        app->Splash().close();
+        app->activate_action("about");
+        auto* about = find_window("about-window");
+        ASSERT_NE(about, nullptr);
+        auto* picture = find_widget<PictureView>(*about, "picture");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->picture(), nullptr);
+        about->close();
+        ASSERT_TRUE(wait_until([&] { return find_window("about-window") == nullptr; }));
+        app->activate_action("about");
+        EXPECT_EQ(app->picture_loads(), 2);
+        auto* again = find_window("about-window");
+        ASSERT_NE(again, nullptr);
+        again->close();
     });
 }
 
@@ -246,15 +321,19 @@ TEST(CloseWindow, ClosesTheMainWindowBehindTheAboutWindowAndNeverADialog) {
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     bool about_stayed = false, still_running = false;
     const int status = run_app(app, [&] {
-        ASSERT_TRUE(wait_until_settled(app->window1()));
-        auto& about = app->Splash();
-        ASSERT_TRUE(wait_until_settled(about));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
+        app->activate_action("about");
+        auto* about = wait_for_window("about-window");
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(wait_until_settled(*about));
         press("ctrl+w");  // About in front: Close Window still closes the main window
-        ASSERT_TRUE(wait_until([&] { return app->window1_if_open() == nullptr; }));
-        about_stayed = app->Splash_if_open() != nullptr;
-        app->menu_command("FileClose");  // nothing left to close but a dialog
+        ASSERT_TRUE(wait_until([&] { return find_window("main-window") == nullptr; }));
+        about_stayed = find_window("about-window") == about;
+        app->activate_action("close-window");  // nothing left to close but a dialog
         spin(200ms);
-        still_running = app->Splash_if_open() != nullptr;
+        still_running = find_window("about-window") == about;
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(about_stayed);
@@ -270,7 +349,7 @@ TEST(Help, AsksTheBrowserForTheHelpPageBesideTheProgramEvenInAFolderWithBlanks) 
     auto platform = recording_platform(dir, recorded, "http://127.0.0.1:9");
     platform.resource_dir = folder;
     auto app = App::create(platform);
-    run_app(app, [&] { app->menu_command("HelpHelp"); });
+    run_app(app, [&] { app->activate_action("help"); });
     ASSERT_EQ(recorded.opened.size(), 1u);
     gchar* path = g_filename_from_uri(recorded.opened.front().c_str(), nullptr, nullptr);
     ASSERT_NE(path, nullptr) << recorded.opened.front();
@@ -289,12 +368,10 @@ const char kOpener[] = R"html(<!doctype html><title>opener</title><body style="m
 const char kPopup[] = R"html(<!doctype html><title>popup</title>
 <script>fetch('/opener?' + (window.opener ? 'kept' : 'lost'));</script>)html";
 
-std::vector<PopupWindow*> popups(const Glib::RefPtr<App>& app) {
-    std::vector<PopupWindow*> found;
-    for (auto* window : app->get_windows()) {
-        if (auto* popup = dynamic_cast<PopupWindow*>(window)) found.push_back(popup);
-    }
-    return found;
+// The pop-up windows, shown or not yet: a window counts from the page's
+// request until it is destroyed.
+std::vector<Gtk::Window*> popups() {
+    return windows_named("popup-window");
 }
 
 TEST(Popups, WithTheSwitchOffAPageOpensAWindowThatKeepsItsOpener) {
@@ -309,16 +386,16 @@ TEST(Popups, WithTheSwitchOffAPageOpensAWindowThatKeepsItsOpener) {
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     std::string popup_title;
     const int status = run_app(app, [&] {
-        ASSERT_TRUE(wait_until([&] { return popups(app).size() == 1; }));
+        ASSERT_TRUE(wait_until([&] { return popups().size() == 1; }));
         ASSERT_TRUE(wait_until([&] { return server.was_requested("/opener?kept"); }));
-        auto* popup = popups(app).front();
+        auto* popup = popups().front();
         ASSERT_TRUE(wait_until([&] { return popup->get_title() == "popup"; }));
         popup_title = popup->get_title();
         // Close Window closes the document window in front: the pop-up.
         ASSERT_TRUE(wait_until_settled(*popup));
         press("ctrl+w");
-        ASSERT_TRUE(wait_until([&] { return popups(app).empty(); }));
-        EXPECT_NE(app->window1_if_open(), nullptr);
+        ASSERT_TRUE(wait_until([&] { return popups().empty(); }));
+        EXPECT_NE(find_window("main-window"), nullptr);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(popup_title, "popup");
@@ -335,17 +412,20 @@ TEST(Popups, WithTheSwitchOnOnlyAClickOpensAWindow) {
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     run_app(app, [&] {
-        auto& window = app->window1();
-        app->menu_command("ToolsBlockpopupwindows");
-        ASSERT_TRUE(app->wblock);
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        WebKitWebView* page = find_web_view(*window);
+        ASSERT_NE(page, nullptr);
+        app->activate_action("block-popups");
+        ASSERT_TRUE(app->popups_blocked());
         ASSERT_TRUE(wait_until([&] { return server.was_requested("/"); }));
         spin(1200ms);  // the page's own window.open has come and gone
-        EXPECT_TRUE(popups(app).empty()) << "a window the page opens by itself is refused";
+        EXPECT_TRUE(popups().empty()) << "a window the page opens by itself is refused";
         EXPECT_FALSE(server.was_requested("/automatic"));
 
-        ASSERT_TRUE(wait_until_settled(window));
-        click(window.URL().widget(), 100, 50);
-        EXPECT_TRUE(wait_until([&] { return popups(app).size() == 1; }))
+        ASSERT_TRUE(wait_until_settled(*window));
+        click(*Glib::wrap(GTK_WIDGET(page)), 100, 50);
+        EXPECT_TRUE(wait_until([&] { return popups().size() == 1; }))
             << "a window the user's click opens is let through";
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/clicked"); }));
     });
@@ -359,35 +439,56 @@ namespace {
 
 TEST(Dialogs, EachKeepsItsLaidOutSizeAndTitle) {
     TempDir dir;
+    WebServer server;
+    // A newer version, so the update check asks: a question that wraps over
+    // several lines of the message box's text area.
+    server.serve(kVersionFile, version_file("3.6"), "text/javascript");
+    // A password, so that its prompt guards Preferences.
+    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
+    write_file(dir.path() + "/config/vntr_portal.ini",
+               "# Vantor prefs\n" + make_password_record("Geheim") + "\tPortal:password\n");
     Recorded recorded;
-    auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
+    auto app = App::create(recording_platform(dir, recorded, server.url("")));
     run_app(app, [&] {
-        app->Message().StaticText1.set_text(
-            "A long message that wraps over several lines of the dialog's text area, as a "
-            "question of the update check does.");
+        // In the order a user meets them. Each is left before the next comes:
+        // while a modal one is up, GTK would refuse to close the others.
         struct Case {
-            Gtk::Window* window;
+            const char* name;
             const char* title;
             int width, height;
+            std::function<void()> open;
+            std::function<void(Gtk::Window&)> leave;
         };
+        const auto close = [](Gtk::Window& window) { window.close(); };
         const Case cases[] = {
-            {&app->prefsWin(), "Preferences", 600, 151},
-            {&app->passWin(), "Password", 290, 168},
-            {app->Message_if_open(), "Quillmark", 445, 148},
-            {&app->Splash(), "Untitled", 264, 328},
+            {"message-box", "Quillmark", 445, 148, [] {}, close},  // comes by itself
+            {"password-dialog", "Password", 290, 168, [&] { app->activate_action("preferences"); },
+             [](Gtk::Window& prompt) {
+                 // The right password leads on to Preferences.
+                 auto* typed = find_widget<Gtk::Entry>(prompt, "password-entry");
+                 auto* ok = find_widget<Gtk::Button>(prompt, "ok-button");
+                 ASSERT_NE(typed, nullptr);
+                 ASSERT_NE(ok, nullptr);
+                 typed->set_text("Geheim");
+                 ok->clicked();
+             }},
+            {"preferences-dialog", "Preferences", 600, 151, [] {}, close},
+            {"about-window", "Untitled", 264, 328, [&] { app->activate_action("about"); }, close},
         };
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.title);
-            c.window->show();
-            ASSERT_TRUE(wait_until([&] { return c.window->get_mapped(); }));
-            EXPECT_EQ(c.window->get_title(), c.title);
-            EXPECT_FALSE(c.window->get_resizable());
-            EXPECT_EQ(c.window->get_allocated_width(), c.width);
-            EXPECT_EQ(c.window->get_allocated_height(), c.height);
+            SCOPED_TRACE(c.name);
+            c.open();
+            auto* window = wait_for_window(c.name);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->get_title(), c.title);
+            EXPECT_FALSE(window->get_resizable());
+            EXPECT_EQ(window->get_allocated_width(), c.width);
+            EXPECT_EQ(window->get_allocated_height(), c.height);
+            c.leave(*window);
+            ASSERT_TRUE(wait_until([&] { return find_window(c.name) == nullptr; }));
         }
-        for (const auto& c : cases)
-            c.window->close();
     });
+    EXPECT_TRUE(recorded.opened.empty()) << "the question was closed, not answered";
 }
 
 }  // namespace
@@ -397,17 +498,22 @@ namespace vantor::test {
 namespace {
 
 TEST(Pictures, AScreenOfScaleTwoGetsTheDoubleSizedImage) {
+    if (ran_in_own_process()) return;  // the scale is read as the toolkit starts
     g_setenv("GDK_SCALE", "2", true);  // read when the toolkit starts, below
     TempDir dir;
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     int scale = 0, drawn_width = 0;
     run_app(app, [&] {
-        auto& about = app->Splash();
-        ASSERT_TRUE(wait_until([&] { return about.get_mapped(); }));
-        scale = about.ImageWell1.get_scale_factor();
-        drawn_width = about.ImageWell1.picture()->for_scale(scale)->get_width();
-        about.close();
+        app->activate_action("about");
+        auto* about = wait_for_window("about-window");
+        ASSERT_NE(about, nullptr);
+        auto* picture = find_widget<PictureView>(*about, "picture");
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(picture->picture(), nullptr);
+        scale = picture->get_scale_factor();
+        drawn_width = picture->picture()->for_scale(scale)->get_width();
+        about->close();
     });
     EXPECT_EQ(scale, 2);
     EXPECT_EQ(drawn_width, 304) << "vntr152@2x.png";
@@ -435,17 +541,20 @@ TEST(UpdateCheck, AHostileVersionFileLeavesTheProgramSilentAndUsable) {
         Recorded recorded;
         auto app = App::create(recording_platform(dir, recorded, server.url("")));
         bool asked = false, usable = false;
-        when_shown([&]() -> Gtk::Window* { return app->Message_if_open(); },
-                   [&](Gtk::Window& shown) {
-                       asked = true;
-                       shown.close();
-                   });
         run_app(app, [&] {
             ASSERT_TRUE(wait_until([&] { return server.was_requested(kVersionFile); }));
-            spin(1500ms);
-            ASSERT_TRUE(wait_until_settled(app->window1()));
+            // Time for a question to come; one that came is closed, so that
+            // the program can be tried.
+            if (auto* message = wait_for_window("message-box", 1500ms)) {
+                asked = true;
+                message->close();
+                ASSERT_TRUE(message_box_closed());
+            }
+            auto* window = find_window("main-window");
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(wait_until_settled(*window));
             press("ctrl+comma");
-            usable = wait_until([&] { return app->prefsWin_if_open() != nullptr; }, 3s);
+            usable = wait_for_window("preferences-dialog", 3s) != nullptr;
         });
         EXPECT_FALSE(asked);
         EXPECT_TRUE(usable);

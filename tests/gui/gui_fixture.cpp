@@ -173,6 +173,52 @@ Platform test_platform(const TempDir& dir, const std::string& launch) {
     return platform;
 }
 
+bool ran_in_own_process() {
+    static constexpr const char* kInOwnProcess = "VANTOR_GUI_TEST_IN_OWN_PROCESS";
+    if (g_getenv(kInOwnProcess) != nullptr) return false;
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    gchar* executable = g_file_read_link("/proc/self/exe", nullptr);
+    if (executable == nullptr) {
+        ADD_FAILURE() << "this test program cannot find itself";
+        return true;
+    }
+    const std::string filter =
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    gchar* argv[] = {executable, const_cast<gchar*>(filter.c_str()), nullptr};
+    gchar** environment = g_get_environ();
+    environment = g_environ_setenv(environment, kInOwnProcess, "1", true);
+    // The new process runs this one test, whatever sharding or report file
+    // this run was given.
+    for (const char* name : {"GTEST_OUTPUT", "GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS"})
+        environment = g_environ_unsetenv(environment, name);
+    gchar* output = nullptr;
+    gchar* errors = nullptr;
+    gint status = 0;
+    GError* error = nullptr;
+    const bool ran = g_spawn_sync(nullptr, argv, environment, G_SPAWN_DEFAULT, nullptr, nullptr,
+                                  &output, &errors, &status, &error);
+    g_strfreev(environment);
+    g_free(executable);
+    if (!ran) {
+        ADD_FAILURE() << "the test's own process did not start: " << error->message;
+        g_error_free(error);
+        return true;
+    }
+    const std::string log = std::string(output != nullptr ? output : "") + "\n" +
+                            std::string(errors != nullptr ? errors : "");
+    g_free(output);
+    g_free(errors);
+    if (!g_spawn_check_wait_status(status, nullptr)) {
+        ADD_FAILURE() << "in its own process:\n" << log;
+    } else if (log.find("[  SKIPPED ]") != std::string::npos) {
+        // Marks this test skipped; the lambda only takes the skip's return.
+        [&] { GTEST_SKIP() << "skipped in its own process:\n" << log; }();
+    } else if (log.find("[       OK ]") == std::string::npos) {
+        ADD_FAILURE() << "the test did not run in its own process:\n" << log;
+    }
+    return true;
+}
+
 int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body) {
     app->signal_activate().connect(
         [app, body] {
@@ -192,20 +238,6 @@ bool wait_until_settled(Gtk::Window& window) {
     // of its own, shortly after the focus.
     spin(std::chrono::milliseconds(150));
     return true;
-}
-
-void when_shown(std::function<Gtk::Window*()> find, std::function<void(Gtk::Window&)> act,
-                std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    Glib::signal_timeout().connect(
-        [find = std::move(find), act = std::move(act), deadline] {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            Gtk::Window* window = find();
-            if (window == nullptr || !window->get_mapped()) return true;
-            act(*window);
-            return false;
-        },
-        50);
 }
 
 namespace {
@@ -241,6 +273,71 @@ std::vector<Gtk::Window*> shown_windows() {
         if (window->get_visible()) shown.push_back(window);
     }
     return shown;
+}
+
+std::vector<Gtk::Window*> windows_named(const std::string& widget_name) {
+    std::vector<Gtk::Window*> named;
+    for (auto* window : Gtk::Window::list_toplevels()) {
+        if (window->get_name() == widget_name) named.push_back(window);
+    }
+    return named;
+}
+
+Gtk::Window* find_window(const std::string& widget_name) {
+    for (auto* window : windows_named(widget_name)) {
+        if (window->get_visible()) return window;
+    }
+    return nullptr;
+}
+
+Gtk::Window* wait_for_window(const std::string& widget_name, std::chrono::milliseconds timeout) {
+    Gtk::Window* window = nullptr;
+    const bool shown = wait_until(
+        [&] {
+            window = find_window(widget_name);
+            return window != nullptr && window->get_mapped();
+        },
+        timeout);
+    return shown ? window : nullptr;
+}
+
+GtkWidget* find_first(GtkWidget* root, const std::function<bool(GtkWidget*)>& matches) {
+    if (matches(root)) return root;
+    std::vector<GtkWidget*> below;
+    // A menu is no child of its item: the item opens it.
+    if (GTK_IS_MENU_ITEM(root)) {
+        if (GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(root))) below.push_back(menu);
+    }
+    if (GTK_IS_CONTAINER(root)) {
+        gtk_container_forall(
+            GTK_CONTAINER(root),
+            [](GtkWidget* child, gpointer list) {
+                static_cast<std::vector<GtkWidget*>*>(list)->push_back(child);
+            },
+            &below);
+    }
+    for (GtkWidget* widget : below) {
+        if (GtkWidget* found = find_first(widget, matches)) return found;
+    }
+    return nullptr;
+}
+
+WebKitWebView* find_web_view(Gtk::Widget& root) {
+    GtkWidget* found =
+        find_first(root.gobj(), [](GtkWidget* widget) { return WEBKIT_IS_WEB_VIEW(widget); });
+    return found != nullptr ? WEBKIT_WEB_VIEW(found) : nullptr;
+}
+
+std::string page_uri(Gtk::Window& window) {
+    WebKitWebView* view = find_web_view(window);
+    const char* uri = view != nullptr ? webkit_web_view_get_uri(view) : nullptr;
+    return uri != nullptr ? uri : "";
+}
+
+std::string page_title(Gtk::Window& window) {
+    WebKitWebView* view = find_web_view(window);
+    const char* title = view != nullptr ? webkit_web_view_get_title(view) : nullptr;
+    return title != nullptr ? title : "";
 }
 
 }  // namespace vantor::test

@@ -3,18 +3,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <gtkmm/window.h>
 #include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "web/gobject_ptr.h"
+
+namespace vantor {
+
+// Shows a geometry as "left, top, width x height" in a failed expectation.
+inline void PrintTo(const WindowGeometry& geometry, std::ostream* out) {
+    *out << geometry.left << ", " << geometry.top << ", " << geometry.width << " x "
+         << geometry.height;
+}
+
+}  // namespace vantor
 
 namespace vantor::test {
 
@@ -72,6 +84,14 @@ void spin(std::chrono::milliseconds duration);
 // A platform whose folders all lie in dir and whose executable is dir/bin/launch.
 Platform test_platform(const TempDir& dir, const std::string& launch);
 
+// Some tests are about what a process does once: the toolkit reads GDK_SCALE
+// as it starts, the program follows the desktop's appearance once per run, a
+// test changes the search path. Such a test runs in a process of its own,
+// whatever ran before it in this one: ran_in_own_process() runs the current
+// test again in a new process, reports that run's outcome here and returns
+// true; in the new process it returns false, and the test goes on there.
+bool ran_in_own_process();
+
 // Runs the App to its end. body runs inside the running loop once the App's
 // start-up has finished; when it returns, any window still open is closed
 // (so the App quits as a user would leave it). Returns the exit status.
@@ -80,12 +100,6 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body);
 // Waits until the window is on screen, placed by the window manager and has
 // the keyboard focus, so positions can be read and keys sent.
 bool wait_until_settled(Gtk::Window& window);
-
-// Acts on a window as a user would, once it is on screen.
-// It runs from the main loop, so it also answers a modal dialog whose own loop
-// holds the test's code. Gives up after the timeout.
-void when_shown(std::function<Gtk::Window*()> find, std::function<void(Gtk::Window&)> act,
-                std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // Types keys ("ctrl+comma", "Return") on the X server, as a keyboard would,
 // into the window that has the focus.
@@ -96,5 +110,50 @@ void click(Gtk::Widget& widget, int x, int y);
 
 // The toplevel windows currently shown, of any kind.
 std::vector<Gtk::Window*> shown_windows();
+
+// Every toplevel window of that widget name, shown or not: a window counts
+// until it is destroyed.
+std::vector<Gtk::Window*> windows_named(const std::string& widget_name);
+
+// The shown toplevel window of that widget name; nullptr when none is shown.
+Gtk::Window* find_window(const std::string& widget_name);
+
+// Waits until a window of that widget name is on screen (mapped) and gives
+// it; nullptr when none came in time.
+Gtk::Window* wait_for_window(const std::string& widget_name,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// The first widget at or below root, in the order the containers hold them,
+// for which matches holds. The walk enters every container, its internal
+// children too, and the menu an item opens.
+GtkWidget* find_first(GtkWidget* root, const std::function<bool(GtkWidget*)>& matches);
+
+// The widget of that widget name and type at or below root; nullptr for none.
+template <class W = Gtk::Widget>
+W* find_widget(Gtk::Widget& root, const std::string& name) {
+    GtkWidget* found = find_first(root.gobj(), [&](GtkWidget* widget) {
+        return name == gtk_widget_get_name(widget) && dynamic_cast<W*>(Glib::wrap(widget));
+    });
+    return found != nullptr ? dynamic_cast<W*>(Glib::wrap(found)) : nullptr;
+}
+
+// The widget of that accessible name (what a screen reader announces: a
+// label's text, say) and type at or below root; nullptr for none.
+template <class W = Gtk::Widget>
+W* find_accessible(Gtk::Widget& root, const std::string& accessible_name) {
+    GtkWidget* found = find_first(root.gobj(), [&](GtkWidget* widget) {
+        const char* shown = atk_object_get_name(gtk_widget_get_accessible(widget));
+        return shown != nullptr && accessible_name == shown && dynamic_cast<W*>(Glib::wrap(widget));
+    });
+    return found != nullptr ? dynamic_cast<W*>(Glib::wrap(found)) : nullptr;
+}
+
+// The web view at or below root; nullptr for none.
+WebKitWebView* find_web_view(Gtk::Widget& root);
+
+// The address and the title of the page that the window's web view shows;
+// empty when there is no view or no page yet.
+std::string page_uri(Gtk::Window& window);
+std::string page_title(Gtk::Window& window);
 
 }  // namespace vantor::test

@@ -3,9 +3,10 @@
 // is first shown, resizes reach the file at quit, and a preferences folder
 // that cannot be written is reported while the program goes on.
 #include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/messagedialog.h>
 
-#include "windows/main_window.h"
 #include "gui_fixture.h"
 
 namespace vantor::test {
@@ -27,14 +28,15 @@ TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
     int x = -1, y = -1, width = 0, height = 0;
     std::string file_at_start;
     const int status = run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
-        title = window.get_title();
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
+        title = window->get_title();
         file_at_start = prefs_of(dir, "vntr_portal.ini");
-        ASSERT_TRUE(wait_until([&] { return !window.URL().uri().empty(); }));
-        shown_html_uri = window.URL().uri();
-        window.get_position(x, y);
-        window.get_size(width, height);
+        ASSERT_TRUE(wait_until([&] { return !page_uri(*window).empty(); }));
+        shown_html_uri = page_uri(*window);
+        window->get_position(x, y);
+        window->get_size(width, height);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(title, "Portal");
@@ -52,10 +54,11 @@ TEST(MainWindow, HostNameLaunchNameLoadsItOverHttps) {
     auto app = App::create(test_platform(dir, "intranet.example.invalid"));
     std::string uri, title;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return !window.URL().uri().empty(); }));
-        uri = window.URL().uri();
-        title = window.get_title();
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until([&] { return !page_uri(*window).empty(); }));
+        uri = page_uri(*window);
+        title = window->get_title();
     });
     EXPECT_EQ(uri, "https://intranet.example.invalid/");
     EXPECT_EQ(title, "intranet.example.invalid");
@@ -68,15 +71,13 @@ TEST(MainWindow, StoredAddressIsLoadedAndTitlesTheWindow) {
     const auto address = server.url("/Start/Page");
     write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\n" + address + "\tPortal;\n");
     auto app = App::create(test_platform(dir, "Portal"));
-    std::string title, page_title;
+    std::string title;
     run_app(app, [&] {
-        auto& window = app->window1();
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until([&] { return server.was_requested("/Start/Page"); }));
-        ASSERT_TRUE(wait_until([&] {
-            const char* t = webkit_web_view_get_title(window.URL().get());
-            return t != nullptr && std::string(t) == "served";
-        }));
-        title = window.get_title();
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "served"; }));
+        title = window->get_title();
     });
     EXPECT_EQ(title, address) << "the path keeps its capitals";
 }
@@ -86,24 +87,24 @@ TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
     write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\nwin:300:200:700:500\n");
     auto app = App::create(test_platform(dir, "Portal"));
     int map_width = 0, map_height = 0, map_x = -1, map_y = -1;
-    std::vector<std::int64_t> coords_after_open;
+    WindowGeometry geometry_after_open;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
         // The size asked for before the window was shown is the size it was shown at.
-        window.get_size(map_width, map_height);
-        window.get_position(map_x, map_y);
-        coords_after_open = app->wincoords;
+        window->get_size(map_width, map_height);
+        window->get_position(map_x, map_y);
+        geometry_after_open = app->settings().window;
 
-        window.resize(820, 610);
-        ASSERT_TRUE(
-            wait_until([&] { return app->wincoords.size() == 4 && app->wincoords[2] == 820; }));
+        window->resize(820, 610);
+        ASSERT_TRUE(wait_until([&] { return app->settings().window.width == 820; }));
     });
     EXPECT_EQ(map_width, 700);
     EXPECT_EQ(map_height, 500);
     EXPECT_EQ(map_x, 300);
     EXPECT_EQ(map_y, 200);
-    EXPECT_EQ(coords_after_open, (std::vector<std::int64_t>{300, 200, 700, 500}))
+    EXPECT_EQ(geometry_after_open, (WindowGeometry{300, 200, 700, 500}))
         << "applying the stored geometry is not a resize";
     EXPECT_EQ(prefs_of(dir, "vntr_portal.ini"), "# Vantor prefs\nwin:300:200:820:610\n");
 }
@@ -114,10 +115,11 @@ TEST(MainWindow, StoredPlaceOffEveryScreenComesBackOntoThePrimaryMonitor) {
     auto app = App::create(test_platform(dir, "Portal"));
     int x = -1, y = -1, width = 0, height = 0;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
-        window.get_position(x, y);
-        window.get_size(width, height);
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
+        window->get_position(x, y);
+        window->get_size(width, height);
     });
     EXPECT_LT(x, 1920 - 100);
     EXPECT_LT(y, 1080 - 100);
@@ -131,6 +133,7 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
     write_file(dir.file("not-a-folder"), "a file where the folder should be\n");
     platform.preferences_dir = dir.file("not-a-folder") + "/config";
     auto app = App::create(platform);
+    const std::string changed = "http://127.0.0.1:9/changed";
     std::vector<std::string> messages;
     bool main_window_shown = false;
     // Answers every message box as a user would, noting its text.
@@ -147,11 +150,25 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
         50);
     const int status = run_app(app, [&] {
         ASSERT_TRUE(wait_until([&] { return messages.size() == 1; }));
-        main_window_shown = app->window1().get_mapped();
-        app->theURL = "http://127.0.0.1:9/changed";
-        app->Preferences(Mode::Write);
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        main_window_shown = window->get_mapped();
+
+        // A saved change writes the file, which fails again.
+        app->activate_action("preferences");
+        auto* dialog = wait_for_window("preferences-dialog");
+        ASSERT_NE(dialog, nullptr);
+        auto* address = find_widget<Gtk::Entry>(*dialog, "address-entry");
+        auto* save = find_widget<Gtk::Button>(*dialog, "save-button");
+        ASSERT_NE(address, nullptr);
+        ASSERT_NE(save, nullptr);
+        address->set_text(changed);
+        save->clicked();
         ASSERT_TRUE(wait_until([&] { return messages.size() == 2; }));
-        EXPECT_EQ(app->theURL, "http://127.0.0.1:9/changed") << "settings stay in memory";
+        EXPECT_TRUE(wait_until([&] { return find_window("preferences-dialog") == nullptr; }))
+            << "the message does not hold the dialog on screen";
+        EXPECT_EQ(app->settings().address, changed) << "settings stay in memory";
+        EXPECT_EQ(window->get_title(), changed) << "and the window shows them";
     });
     answer.disconnect();
     EXPECT_EQ(status, 0);

@@ -2,14 +2,18 @@
 // Preferences dialog driven by real key events: its layout, Tab order, Return
 // saving, Escape doing nothing, and what a save writes and shows.
 #include <glib/gstdio.h>
+#include <gtkmm/button.h>
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
+#include <gtkmm/menubar.h>
 #include <gtkmm/separatormenuitem.h>
 
-#include "windows/main_window.h"
+#include <optional>
+
 #include "gui_fixture.h"
 #include "password_record.h"
-#include "dialogs/preferences_dialog.h"
 
 namespace vantor::test {
 namespace {
@@ -26,28 +30,37 @@ std::string prefs(const TempDir& dir) {
 // "Cu&t" and "Ctrl+X" as the menu shows them.
 struct ExpectedItem {
     const char* menu;
-    const char* name;
+    const char* name;  // the widget name; a separator has none
     const char* text;  // "&" before the access key; "-" for a separator
     const char* shortcut;
     const char* kind;  // "item", "check" or "separator"
 };
 
 const ExpectedItem kExpectedMenus[] = {
-    {"File", "FileClose", "Close Window", "Ctrl+W", "item"},
-    {"&Edit", "EditUndo", "&Undo", "Ctrl+Z", "item"},
-    {"&Edit", "UntitledMenu1", "-", "", "separator"},
-    {"&Edit", "EditCut", "Cu&t", "Ctrl+X", "item"},
-    {"&Edit", "EditCopy", "&Copy", "Ctrl+C", "item"},
-    {"&Edit", "EditPaste", "&Paste", "Ctrl+V", "item"},
-    {"&Edit", "EditClear", "&Delete", "", "item"},
-    {"&Edit", "UntitledMenu0", "-", "", "separator"},
-    {"&Edit", "menuPrefs", "Preferences...", "Ctrl+,", "item"},
-    {"&Edit", "EditSelectAll", "Select &All", "Ctrl+A", "item"},
-    {"Tools", "ToolsBlockpopupwindows", "Block pop-up windows", "", "check"},
-    {"Help", "HelpHelp", "Help", "", "item"},
-    {"Help", "UntitledItem", "-", "", "separator"},
-    {"Help", "EditAboutVantor", "About Vantor", "", "item"},
+    {"File", "close-window", "Close Window", "Ctrl+W", "item"},
+    {"&Edit", "undo", "&Undo", "Ctrl+Z", "item"},
+    {"&Edit", "", "-", "", "separator"},
+    {"&Edit", "cut", "Cu&t", "Ctrl+X", "item"},
+    {"&Edit", "copy", "&Copy", "Ctrl+C", "item"},
+    {"&Edit", "paste", "&Paste", "Ctrl+V", "item"},
+    {"&Edit", "delete", "&Delete", "", "item"},
+    {"&Edit", "", "-", "", "separator"},
+    {"&Edit", "preferences", "Preferences...", "Ctrl+,", "item"},
+    {"&Edit", "select-all", "Select &All", "Ctrl+A", "item"},
+    {"Tools", "block-popups", "Block pop-up windows", "", "check"},
+    {"Help", "help", "Help", "", "item"},
+    {"Help", "", "-", "", "separator"},
+    {"Help", "about", "About Vantor", "", "item"},
 };
+
+// The menu names the menu bar holds, in order.
+const char* const kExpectedMenuNames[] = {"file-menu", "edit-menu", "tools-menu", "help-menu"};
+
+// The main window's menu bar; nullptr when there is none.
+Gtk::MenuBar* main_menu_bar() {
+    auto* window = find_window("main-window");
+    return window != nullptr ? find_widget<Gtk::MenuBar>(*window, "menu-bar") : nullptr;
+}
 
 std::string shown_text(const Gtk::MenuItem& item) {
     std::string text = item.get_label();  // "_" marks the access key
@@ -81,20 +94,24 @@ std::string shown_shortcut(Gtk::MenuItem& item) {
 TEST(MenuBar, HoldsTheFourMenusWithTheirItemsInOrder) {
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));
-    std::vector<std::string> seen, expected;
+    std::vector<std::string> seen, expected, menu_names;
     run_app(app, [&] {
-        auto& bar = app->window1().menu_bar();
-        for (auto* top : bar.get_children()) {
+        auto* bar = main_menu_bar();
+        ASSERT_NE(bar, nullptr);
+        for (auto* top : bar->get_children()) {
             auto* menu_item = dynamic_cast<Gtk::MenuItem*>(top);
             ASSERT_NE(menu_item, nullptr);
+            menu_names.push_back(menu_item->get_name());
+            ASSERT_NE(menu_item->get_submenu(), nullptr);
             for (auto* child : menu_item->get_submenu()->get_children()) {
                 auto* item = dynamic_cast<Gtk::MenuItem*>(child);
                 std::string kind = dynamic_cast<Gtk::SeparatorMenuItem*>(item) ? "separator"
                                    : dynamic_cast<Gtk::CheckMenuItem*>(item)   ? "check"
                                                                                : "item";
                 std::string text = kind == "separator" ? "-" : shown_text(*item);
-                seen.push_back(shown_text(*menu_item) + " | " + std::string(item->get_name()) +
-                               " | " + text + " | " + shown_shortcut(*item) + " | " + kind);
+                std::string name = kind == "separator" ? "" : std::string(item->get_name());
+                seen.push_back(shown_text(*menu_item) + " | " + name + " | " + text + " | " +
+                               shown_shortcut(*item) + " | " + kind);
                 if (auto* check = dynamic_cast<Gtk::CheckMenuItem*>(item)) {
                     EXPECT_FALSE(check->get_active()) << "no check mark at start";
                 }
@@ -106,27 +123,37 @@ TEST(MenuBar, HoldsTheFourMenusWithTheirItemsInOrder) {
                            e.shortcut + " | " + e.kind);
     }
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(menu_names, std::vector<std::string>(std::begin(kExpectedMenuNames),
+                                                   std::end(kExpectedMenuNames)));
 }
 
 TEST(MenuBar, EditingItemsAreAvailableWhileThePageHasTheFocusAndUndoNever) {
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto& window = app->window1();
-        auto& bar = window.menu_bar();
-        const auto available = [&](const char* name) { return bar.item(name)->get_sensitive(); };
-        ASSERT_TRUE(wait_until_settled(window));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        auto* bar = main_menu_bar();
+        ASSERT_NE(bar, nullptr);
+        const auto available = [&](const char* name) {
+            auto* item = find_widget<Gtk::MenuItem>(*bar, name);
+            EXPECT_NE(item, nullptr) << name;
+            return item != nullptr && item->get_sensitive();
+        };
+        WebKitWebView* page = find_web_view(*window);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
 
-        window.URL().widget().grab_focus();
-        for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        gtk_widget_grab_focus(GTK_WIDGET(page));
+        for (const char* name : {"cut", "copy", "paste", "delete", "select-all"})
             EXPECT_TRUE(available(name)) << name << " with the page focused";
-        EXPECT_FALSE(available("EditUndo"));
+        EXPECT_FALSE(available("undo"));
 
-        window.unset_focus();
-        for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"})
+        window->unset_focus();
+        for (const char* name : {"cut", "copy", "paste", "delete", "select-all"})
             EXPECT_FALSE(available(name)) << name << " with nothing focused";
-        EXPECT_FALSE(available("EditUndo"));
-        for (const char* name : {"FileClose", "menuPrefs", "ToolsBlockpopupwindows"})
+        EXPECT_FALSE(available("undo"));
+        for (const char* name : {"close-window", "preferences", "block-popups"})
             EXPECT_TRUE(available(name)) << name << " is the application's, whatever the focus";
     });
 }
@@ -135,75 +162,113 @@ TEST(MenuBar, BlockPopupWindowsSwitchesItsCheckMarkAndTheSwitch) {
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* item = dynamic_cast<Gtk::CheckMenuItem*>(
-            app->window1().menu_bar().item("ToolsBlockpopupwindows"));
+        auto* bar = main_menu_bar();
+        ASSERT_NE(bar, nullptr);
+        auto* item = find_widget<Gtk::CheckMenuItem>(*bar, "block-popups");
         ASSERT_NE(item, nullptr);
         item->activate();
         EXPECT_TRUE(item->get_active());
-        EXPECT_TRUE(app->wblock);
+        EXPECT_TRUE(app->popups_blocked());
         item->activate();
         EXPECT_FALSE(item->get_active());
-        EXPECT_FALSE(app->wblock);
+        EXPECT_FALSE(app->popups_blocked());
     });
     EXPECT_EQ(prefs(dir).find("block"), std::string::npos) << "the switch is not stored";
+}
+
+// The Preferences dialog and its controls, found by their names.
+struct PreferencesControls {
+    Gtk::Window* dialog;
+    Gtk::Entry* address;
+    Gtk::Entry* password;
+    Gtk::Button* save;
+    Gtk::Button* cancel;
+};
+
+// Waits for the Preferences dialog to come on screen; nothing when it did not
+// come or lacks a control.
+std::optional<PreferencesControls> wait_for_preferences() {
+    auto* dialog = wait_for_window("preferences-dialog");
+    if (dialog == nullptr) return std::nullopt;
+    PreferencesControls controls{dialog, find_widget<Gtk::Entry>(*dialog, "address-entry"),
+                                 find_widget<Gtk::Entry>(*dialog, "password-entry"),
+                                 find_widget<Gtk::Button>(*dialog, "save-button"),
+                                 find_widget<Gtk::Button>(*dialog, "cancel-button")};
+    if (!controls.address || !controls.password || !controls.save || !controls.cancel) {
+        ADD_FAILURE() << "the Preferences dialog lacks a control";
+        return std::nullopt;
+    }
+    return controls;
+}
+
+bool preferences_closed() {
+    return wait_until([] { return find_window("preferences-dialog") == nullptr; });
 }
 
 TEST(Preferences, DialogLayoutAndTabOrder) {
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
-        ASSERT_NE(app->prefsWin_if_open(), nullptr) << "Ctrl+, opens Preferences";
-        auto& dialog = *app->prefsWin_if_open();
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls) << "Ctrl+, opens Preferences";
+        auto& dialog = *controls->dialog;
         ASSERT_TRUE(wait_until_settled(dialog));
         EXPECT_EQ(dialog.get_title(), "Preferences");
         EXPECT_FALSE(dialog.get_resizable());
         EXPECT_EQ(dialog.get_allocated_width(), 600);
         EXPECT_EQ(dialog.get_allocated_height(), 151);
+        auto* address_label = find_accessible<Gtk::Label>(dialog, "URL to load");
+        auto* password_label = find_accessible<Gtk::Label>(dialog, "Password");
+        ASSERT_NE(address_label, nullptr);
+        ASSERT_NE(password_label, nullptr);
         struct Place {
+            const char* what;
             Gtk::Widget* widget;
             int left, top, width, height;
         };
-        for (const auto& p :
-             {Place{&dialog.StaticText1, 40, 65, 80, 20}, Place{&dialog.EditURL, 132, 64, 415, 22},
-              Place{&dialog.btnSavePrefs, 467, 111, 80, 20},
-              Place{&dialog.btnCancelPrefs, 363, 111, 80, 20},
-              Place{&dialog.StaticText2, 40, 31, 80, 21},
-              Place{&dialog.EditPASS, 132, 30, 219, 22}}) {
+        for (const auto& p : {Place{"address label", address_label, 40, 65, 80, 20},
+                              Place{"address entry", controls->address, 132, 64, 415, 22},
+                              Place{"Save", controls->save, 467, 111, 80, 20},
+                              Place{"Cancel", controls->cancel, 363, 111, 80, 20},
+                              Place{"password label", password_label, 40, 31, 80, 21},
+                              Place{"password entry", controls->password, 132, 30, 219, 22}}) {
             const auto a = p.widget->get_allocation();
             EXPECT_EQ((std::vector<int>{a.get_x(), a.get_y(), a.get_width(), a.get_height()}),
                       (std::vector<int>{p.left, p.top, p.width, p.height}))
-                << p.widget->get_name();
+                << p.what;
         }
-        EXPECT_EQ(dialog.EditURL.get_text(), "Portal");
-        EXPECT_EQ(dialog.EditPASS.get_text(), "");
-        EXPECT_FALSE(dialog.EditPASS.get_visibility()) << "the password is masked";
+        EXPECT_EQ(controls->address->get_text(), "Portal");
+        EXPECT_EQ(controls->password->get_text(), "");
+        EXPECT_FALSE(controls->password->get_visibility()) << "the password is masked";
 
         std::vector<Gtk::Widget*> order;
-        dialog.EditURL.grab_focus();
+        controls->address->grab_focus();
         for (int i = 0; i < 4; ++i) {
             order.push_back(dialog.get_focus());
             press("Tab");
         }
-        EXPECT_EQ(order, (std::vector<Gtk::Widget*>{&dialog.EditURL, &dialog.btnSavePrefs,
-                                                    &dialog.btnCancelPrefs, &dialog.EditPASS}));
-        EXPECT_EQ(dialog.get_focus(), &dialog.EditURL) << "Tab wraps round";
+        EXPECT_EQ(order, (std::vector<Gtk::Widget*>{controls->address, controls->save,
+                                                    controls->cancel, controls->password}));
+        EXPECT_EQ(dialog.get_focus(), controls->address) << "Tab wraps round";
 
         press("Escape");
         EXPECT_TRUE(dialog.get_visible()) << "Escape does nothing";
 
-        dialog.EditURL.set_text("edited, not saved");
-        window.present();
-        ASSERT_TRUE(wait_until_settled(window));
+        controls->address->set_text("edited, not saved");
+        window->present();
+        ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
-        EXPECT_EQ(app->prefsWin_if_open(), &dialog) << "the same dialog comes forward";
-        EXPECT_EQ(dialog.EditURL.get_text(), "edited, not saved") << "with the edits kept";
+        EXPECT_EQ(find_window("preferences-dialog"), &dialog) << "the same dialog comes forward";
+        EXPECT_EQ(windows_named("preferences-dialog").size(), 1u);
+        EXPECT_EQ(controls->address->get_text(), "edited, not saved") << "with the edits kept";
 
-        dialog.btnCancelPrefs.clicked();
-        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }));
-        EXPECT_EQ(app->theURL, "Portal") << "Cancel changes nothing";
+        controls->cancel->clicked();
+        EXPECT_TRUE(preferences_closed());
+        EXPECT_EQ(app->settings().address, "Portal") << "Cancel changes nothing";
     });
 }
 
@@ -216,17 +281,17 @@ TEST(Preferences, ReturnSavesTheAddressWritesTheFileAndShowsThePage) {
     const auto address = server.url("/New/Page");
     std::string file_after_save;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
-        auto* dialog = app->prefsWin_if_open();
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(wait_until_settled(*dialog));
-        dialog->EditURL.set_text(address);
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        ASSERT_TRUE(wait_until_settled(*controls->dialog));
+        controls->address->set_text(address);
         press("Return");
-        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }))
-            << "Save closes the dialog";
-        EXPECT_EQ(window.get_title(), address);
+        EXPECT_TRUE(preferences_closed()) << "Save closes the dialog";
+        EXPECT_EQ(window->get_title(), address);
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/New/Page"); }));
         file_after_save = prefs(dir);
     });
@@ -239,29 +304,33 @@ TEST(Preferences, SavingUnchangedWritesNothingAndANewPasswordIsStoredHashed) {
     auto app = App::create(test_platform(dir, "Portal"));
     std::string file_after_password;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until_settled(window));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
         const auto path = dir.path() + "/config/vntr_portal.ini";
         ASSERT_EQ(g_remove(path.c_str()), 0);
 
         press("ctrl+comma");
-        ASSERT_NE(app->prefsWin_if_open(), nullptr);
-        ASSERT_TRUE(wait_until_settled(*app->prefsWin_if_open()));
+        auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        ASSERT_TRUE(wait_until_settled(*controls->dialog));
         press("Return");
-        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }));
+        EXPECT_TRUE(preferences_closed());
         spin(std::chrono::milliseconds(200));
         EXPECT_FALSE(file_exists(path)) << "an unchanged dialog writes nothing";
 
-        window.present();
-        ASSERT_TRUE(wait_until_settled(window));
+        window->present();
+        ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
-        ASSERT_NE(app->prefsWin_if_open(), nullptr);
-        ASSERT_TRUE(wait_until_settled(*app->prefsWin_if_open()));
-        app->prefsWin_if_open()->EditPASS.set_text("  Geheim ");
+        controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        ASSERT_TRUE(wait_until_settled(*controls->dialog));
+        controls->password->set_text("  Geheim ");
         press("Return");
         ASSERT_TRUE(wait_until([&] { return file_exists(path); }));
         file_after_password = read_file(path);
-        EXPECT_TRUE(password_matches("Geheim", app->thePASS)) << "stored trimmed";
+        EXPECT_TRUE(password_matches("Geheim", app->settings().password_record))
+            << "stored trimmed";
     });
     EXPECT_EQ(file_after_password.find("Geheim"), std::string::npos) << "never in clear";
     EXPECT_NE(file_after_password.find("\tPortal:password\n"), std::string::npos);
@@ -274,17 +343,25 @@ TEST(Preferences, ABlankOnlyPasswordOrTheLaunchNameAsAddressRemovesTheRecords) {
                          "\tPortal:password\nwin:10:50:700:500\n");
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        // Past the gate, as the password prompt leaves it.
-        app->passTyped = "Geheim";
-        auto& dialog = app->prefsWin();
-        app->passTyped.clear();
-        EXPECT_EQ(dialog.EditPASS.get_text(), "Geheim") << "the gate's password, pre-filled";
-        dialog.EditPASS.set_text("   ");
-        dialog.EditURL.set_text("Portal");
-        ASSERT_TRUE(wait_until_settled(dialog));
+        // Past the gate, as a user who knows the password gets there.
+        app->activate_action("preferences");
+        auto* prompt = wait_for_window("password-dialog");
+        ASSERT_NE(prompt, nullptr);
+        auto* typed = find_widget<Gtk::Entry>(*prompt, "password-entry");
+        auto* ok = find_widget<Gtk::Button>(*prompt, "ok-button");
+        ASSERT_NE(typed, nullptr);
+        ASSERT_NE(ok, nullptr);
+        typed->set_text("Geheim");
+        ok->clicked();
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls) << "the right password opens Preferences";
+        EXPECT_EQ(controls->password->get_text(), "Geheim") << "the gate's password, pre-filled";
+        controls->password->set_text("   ");
+        controls->address->set_text("Portal");
+        ASSERT_TRUE(wait_until_settled(*controls->dialog));
         press("Return");
-        EXPECT_TRUE(wait_until([&] { return app->prefsWin_if_open() == nullptr; }));
-        EXPECT_TRUE(app->thePASS.empty());
+        EXPECT_TRUE(preferences_closed());
+        EXPECT_TRUE(app->settings().password_record.empty());
     });
     EXPECT_EQ(prefs(dir), "# Vantor prefs\nwin:10:50:700:500\n");
 }

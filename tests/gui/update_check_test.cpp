@@ -14,10 +14,10 @@
 #include <string_view>
 #include <utility>
 
+#include "gui_fixture.h"
+#include "system/config.h"
 #include "system/update_check.h"
 #include "version_text.h"
-#include "system/config.h"
-#include "gui_fixture.h"
 
 namespace vantor::test {
 namespace {
@@ -294,7 +294,6 @@ class RawServer {
     int closed_by_client_ = 0;
 };
 
-
 // An HTTPS server whose certificate is self-signed, made by the openssl tool.
 struct SelfSignedServer {
     TempDir dir;
@@ -337,8 +336,8 @@ TEST(UpdateCheckRequest, AGoodAnswerReportsItsBodyOnceAndTheCheckMayGoMeanwhile)
     check = std::make_unique<UpdateCheck>(server.site(), [&](std::string body) {
         ++report.calls;
         report.body = std::move(body);
-        // The application asks its question in a nested loop, and may let go
-        // of the check meanwhile (the program quits while the question shows).
+        // The caller may run the main loop from within the report and let go
+        // of the check meanwhile, as a program that quits right then does.
         Glib::signal_idle().connect_once([&] { check.reset(); });
         spin(100ms);
     });

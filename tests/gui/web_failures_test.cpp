@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "windows/main_window.h"
 #include "gui_fixture.h"
+#include "web/web_context.h"
 
 namespace vantor::test {
 namespace {
@@ -17,10 +17,6 @@ using namespace std::chrono_literals;
 void store_address(const TempDir& dir, const std::string& address) {
     g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
     write_file(dir.path() + "/config/vntr_portal.ini", address + "\tPortal;\n");
-}
-
-std::string page_title(MainWindow& window) {
-    return window.URL().title();
 }
 
 // The process ids of this process's WebKit web processes, however deep below.
@@ -70,13 +66,16 @@ TEST(WebFailures, AnUntrustedCertificateShowsAnErrorPageWithNoWayThrough) {
     std::string title;
     double links = -1;
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return page_title(window) == "Certificate not trusted"; }));
-        title = page_title(window);
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "Certificate not trusted"; }));
+        title = page_title(*window);
+        WebKitWebView* page = find_web_view(*window);
+        ASSERT_NE(page, nullptr);
         bool done = false;
         webkit_web_view_evaluate_javascript(
-            window.URL().get(), "document.querySelectorAll('a, button, form').length", -1, nullptr,
-            nullptr, nullptr,
+            page, "document.querySelectorAll('a, button, form').length", -1, nullptr, nullptr,
+            nullptr,
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 auto* out = static_cast<std::pair<double*, bool*>*>(data);
                 if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(
@@ -101,25 +100,25 @@ TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
     store_address(dir, server.url("/app"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto& window = app->window1();
-        ASSERT_TRUE(wait_until([&] { return page_title(window) == "app"; }));
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
         ASSERT_EQ(requests_of(server, "/app"), 1);
 
         for (pid_t pid : web_processes())
             kill(pid, SIGKILL);
         ASSERT_TRUE(wait_until([&] { return requests_of(server, "/app") == 2; }))
             << "reloaded once in a new web process";
-        ASSERT_TRUE(wait_until([&] { return page_title(window) == "app"; }));
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
 
         for (pid_t pid : web_processes())
             kill(pid, SIGKILL);
-        ASSERT_TRUE(wait_until([&] { return page_title(window) == "This page stopped working"; }));
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "This page stopped working"; }));
         spin(500ms);
         EXPECT_EQ(requests_of(server, "/app"), 2) << "no reload loop";
-        EXPECT_NE(app->window1_if_open(), nullptr) << "the program stays";
+        EXPECT_EQ(find_window("main-window"), window) << "the program stays";
     });
 }
-
 
 TEST(WebFailures, AnUnreachableAddressLeavesTheProgramRunning) {
     TempDir dir;
@@ -130,14 +129,16 @@ TEST(WebFailures, AnUnreachableAddressLeavesTheProgramRunning) {
     bool settled = false, still_there = false;
     std::string title;
     const int status = run_app(app, [&] {
-        auto& window = app->window1();
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        WebKitWebView* page = find_web_view(*window);
+        ASSERT_NE(page, nullptr);
         // The refused connection fails the load at once; the engine shows its error page.
-        settled = wait_until([&] {
-            return window.URL().uri() == address && !webkit_web_view_is_loading(window.URL().get());
-        });
+        settled = wait_until(
+            [&] { return page_uri(*window) == address && !webkit_web_view_is_loading(page); });
         spin(500ms);
-        still_there = app->window1_if_open() != nullptr;
-        title = window.get_title();
+        still_there = find_window("main-window") == window;
+        title = window->get_title();
     });
     EXPECT_TRUE(settled);
     EXPECT_TRUE(still_there);
@@ -193,15 +194,19 @@ TEST(Sandbox, PagesRunInTheSandboxWhereTheSystemCanMakeOne) {
     auto app = App::create(test_platform(dir, "Portal"));
     bool shown = false, sandboxed = false;
     run_app(app, [&] {
-        shown = wait_until([&] { return app->window1().URL().title() == "shown"; });
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        shown = wait_until([&] { return page_title(*window) == "shown"; });
         sandboxed = web_process_in_sandbox();
     });
     EXPECT_TRUE(shown);
     EXPECT_TRUE(sandboxed);
 }
 
-// The search path holds no bubblewrap here; each test runs in a process of its own.
+// The search path holds no bubblewrap here. The test changes the search path of
+// its process, so it runs in a process of its own.
 TEST(Sandbox, WithoutBubblewrapThePageStillShows) {
+    if (ran_in_own_process()) return;
     g_setenv("PATH", "/nonexistent", true);
     TempDir dir;
     WebServer server;
@@ -210,7 +215,9 @@ TEST(Sandbox, WithoutBubblewrapThePageStillShows) {
     auto app = App::create(test_platform(dir, "Portal"));
     bool shown = false, sandboxed = true;
     run_app(app, [&] {
-        shown = wait_until([&] { return app->window1().URL().title() == "shown"; });
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        shown = wait_until([&] { return page_title(*window) == "shown"; });
         sandboxed = web_process_in_sandbox();
     });
     EXPECT_TRUE(shown);
