@@ -3,8 +3,10 @@
 # missing: nothing runs apt when everything is there. Usage: deps.sh build|test|fuzz|bench
 set -euo pipefail
 
+# locales-all: the unit tests check letter case under a Turkish locale, which
+# it provides without locale-gen.
 build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
-       libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin libegl-dev)
+       libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin libegl-dev locales-all)
 # The fuzz targets: clang with its fuzzer and sanitizer runtimes, and
 # llvm-symbolizer for readable stacks in a report.
 fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)

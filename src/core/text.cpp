@@ -2,8 +2,6 @@
 
 #include <glib.h>
 
-#include <memory>
-
 namespace vantor {
 
 namespace {
@@ -12,9 +10,24 @@ char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
+// The characters whose lower case is not GLib's simple mapping.
+constexpr gunichar kCapitalIWithDot = 0x0130;
+constexpr gunichar kCapitalSigma = 0x03A3;
+constexpr gunichar kSmallSigma = 0x03C3;
+constexpr gunichar kSmallFinalSigma = 0x03C2;
+
+bool is_letter(gunichar c) {
+    switch (g_unichar_type(c)) {
+        case G_UNICODE_UPPERCASE_LETTER:
+        case G_UNICODE_LOWERCASE_LETTER:
+        case G_UNICODE_TITLECASE_LETTER:
+        case G_UNICODE_MODIFIER_LETTER:
+        case G_UNICODE_OTHER_LETTER:
+            return true;
+        default:
+            return false;
+    }
+}
 
 // Valid UTF-8 with NUL bytes allowed: g_utf8_validate_len rejects every NUL,
 // so each NUL-free run is validated on its own.
@@ -34,30 +47,42 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// g_utf8_strdown is not used: it follows the user's locale, and under a
+// Turkish or Azeri one turns "I" into a dotless "ı" (and under a Lithuanian
+// one adds dots to some letters), so one launch name would get other file
+// names and keys. This is what g_utf8_strdown gives under the
+// other locales, which names written so far were made with:
+// g_unichar_tolower's simple mapping, which depends on no locale, plus the two
+// mappings that differ from it. The capital I with dot becomes "i" and a
+// combining dot above (Unicode's full mapping), and a capital sigma becomes a
+// final sigma unless a letter follows it (GLib's test for the end of a word).
 std::string lower(std::string_view text) {
-    // An empty view may hold no data pointer at all, which g_utf8_strdown refuses.
     if (text.empty()) return {};
-    if (valid_utf8(text)) {
-        // g_utf8_strdown stops at a NUL byte, so lower each NUL-free run.
-        std::string out;
-        out.reserve(text.size());
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            auto end = text.find('\0', start);
-            if (end == std::string_view::npos) end = text.size();
-            const auto run = text.substr(start, end - start);
-            std::unique_ptr<gchar, GFreeDeleter> down(
-                g_utf8_strdown(run.data(), static_cast<gssize>(run.size())));
-            out += down.get();
-            if (end == text.size()) break;
-            out += '\0';
-            start = end + 1;
-        }
+    if (!valid_utf8(text)) {
+        std::string out(text);
+        for (auto& c : out)
+            c = ascii_lower(c);
         return out;
     }
-    std::string out(text);
-    for (auto& c : out)
-        c = ascii_lower(c);
+    std::string out;
+    out.reserve(text.size());
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        // A NUL byte reads as the character 0, which maps to itself.
+        const gunichar c = g_utf8_get_char(p);
+        p = g_utf8_next_char(p);
+        if (c == kCapitalIWithDot) {
+            out += "i\u0307";
+            continue;
+        }
+        gunichar down = g_unichar_tolower(c);
+        if (c == kCapitalSigma) {
+            down = p < end && is_letter(g_utf8_get_char(p)) ? kSmallSigma : kSmallFinalSigma;
+        }
+        char utf8[6];
+        out.append(utf8, static_cast<std::size_t>(g_unichar_to_utf8(down, utf8)));
+    }
     return out;
 }
 

@@ -12,9 +12,11 @@ namespace vantor {
 // value is empty begins with a tab, and it must still be found as that record.
 std::string_view trim(std::string_view text);
 
-// Lower-cases the whole text. Valid UTF-8 is lower-cased letter by letter in
-// full Unicode; bytes that are not valid UTF-8 pass through, ASCII letters
-// among them still lower-cased.
+// Lower-cases the whole text, the same under every locale. Valid UTF-8 is
+// lower-cased letter by letter in full Unicode, by its default mapping and not
+// a language's (a capital I gives "i" and a capital I with dot "i" with a
+// combining dot above, under a Turkish locale too); bytes that are not valid
+// UTF-8 pass through, ASCII letters among them still lower-cased.
 std::string lower(std::string_view text);
 
 // Position of the first occurrence of an ASCII needle in text, ignoring the
