@@ -66,17 +66,16 @@ WindowGeometry read_window_record(std::vector<std::string>& lines) {
     auto pieces = split(lines[at], ':');
     if (pieces.size() < 5) pieces = split(kDefaultWindowRecord, ':');
 
-    // Fractions are cut before the repair. Cut after it, a side of 200.5 would
-    // be kept as 200, written so at quit and turned into 960 or 640 at the
-    // next start: the window would change size with nothing done.
-    WindowGeometry geometry = {
-        truncate_to_int64(leading_number(pieces[1])), truncate_to_int64(leading_number(pieces[2])),
-        truncate_to_int64(leading_number(pieces[3])), truncate_to_int64(leading_number(pieces[4]))};
-    if (geometry.left <= 0) geometry.left = 0;
-    if (geometry.top <= 45) geometry.top = 45;
-    if (geometry.width <= 200) geometry.width = 960;
-    if (geometry.height <= 200) geometry.height = 640;
-    return geometry;
+    long double left = leading_number(pieces[1]);
+    long double top = leading_number(pieces[2]);
+    long double width = leading_number(pieces[3]);
+    long double height = leading_number(pieces[4]);
+    if (left <= 0) left = 0;
+    if (top <= 45) top = 45;
+    if (width <= 200) width = 960;
+    if (height <= 200) height = 640;
+    return {truncate_to_int64(left), truncate_to_int64(top), truncate_to_int64(width),
+            truncate_to_int64(height)};
 }
 
 void write_window_record(std::vector<std::string>& lines, const WindowGeometry& geometry) {

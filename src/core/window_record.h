@@ -20,12 +20,11 @@ inline constexpr WindowGeometry kFirstStartGeometry = {0, 45, 640, 480};
 
 inline constexpr std::string_view kDefaultWindowRecord = "win:0:45:960:640";
 
-// Reads the window record of the list, repairing it: fractions are cut, then
-// a left of 0 or less reads as 0, a top of 45 or less as 45, a width or height
-// of 200 or less as 960 or 640 (so 200.5 reads as 960: no side read is one
-// that the next read would repair); fewer than four numbers read as the
-// default record. Without a record, appends the default record and gives the
-// first-start geometry. The record line itself is left as it was read.
+// Reads the window record of the list, repairing it: a left of 0 or less
+// reads as 0, a top of 45 or less as 45, a width or height of 200 or less as
+// 960 or 640; fewer than four numbers read as the default record. Without a
+// record, appends the default record and gives the first-start geometry. The
+// record line itself is left as it was read.
 WindowGeometry read_window_record(std::vector<std::string>& lines);
 
 // Writes the geometry into the list's window record, or appends one when the
