@@ -127,8 +127,9 @@ class Program:
         return next(self._shown_windows(lambda window: window.get_wm_transient_for() is None
                                         and window.get_geometry().width > 32), None)
 
-    def window(self, timeout=20.0):
-        """The main window, once it is on screen. Fails at once when the
+    def window(self, timeout=60.0):
+        """The main window, once it is on screen (a start under the sanitizers
+        on a busy machine can take most of a minute). Fails at once when the
         program has ended instead."""
         def found():
             if self.process.poll() is not None:
