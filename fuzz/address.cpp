@@ -35,6 +35,10 @@ void check_target(std::string_view address) {
         return;
     }
     VANTOR_CHECK(!target.uri.empty());
+    // Spaces and tabs around the address are dropped; the rest is kept.
+    const auto first = address.find_first_not_of(" \t");
+    VANTOR_CHECK(first != std::string_view::npos);
+    address = address.substr(first, address.find_last_not_of(" \t") - first + 1);
     if (target.uri == address) return;
     const bool https = target.uri.starts_with("https://");
     VANTOR_CHECK(https || target.uri.starts_with("http://"));

@@ -69,6 +69,12 @@ std::string lower_scheme_and_host(std::string_view address) {
 }
 
 Target resolve_address(std::string_view address) {
+    // Blanks typed or pasted around an address mean nothing, as in a browser's
+    // address bar; the address itself is kept as it was typed.
+    const auto first = address.find_first_not_of(" \t");
+    address = first == std::string_view::npos
+                  ? std::string_view()
+                  : address.substr(first, address.find_last_not_of(" \t") - first + 1);
     if (scheme_length(address) > 0) return {Target::Kind::Uri, std::string(address)};
     if (address.empty() || has_blank(address)) return {Target::Kind::Welcome, {}};
 

@@ -19,7 +19,8 @@ struct Target {
     std::string uri;  // the address to load; empty for the welcome page
 };
 
-// An address with a scheme loads as it stands; one that reads as a host name
+// Spaces and tabs around the address are ignored. An address with a scheme
+// loads as it stands; one that reads as a host name
 // (a dot and no blank, or "localhost") loads over HTTPS (plain HTTP for
 // localhost); anything else, the empty text included, shows the welcome page.
 Target resolve_address(std::string_view address);

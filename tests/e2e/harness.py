@@ -231,14 +231,16 @@ class Program:
             window = parent
 
     def geometry(self):
-        """left, top of the frame and width, height of the client: what the program stores."""
+        """left, top of the frame and width, height of the page below the menu
+        bar: what the program stores."""
         frame = self.frame().get_geometry()
         client = self.window().get_geometry()
-        return frame.x, frame.y, client.width, client.height
+        return frame.x, frame.y, client.width, client.height - menu_bar_height()
 
     def resize(self, width, height):
-        subprocess.run(["xdotool", "windowsize", str(self.window().id), str(width), str(height)],
-                       check=True)
+        """Makes the page width x height, as a user dragging the frame would."""
+        subprocess.run(["xdotool", "windowsize", str(self.window().id), str(width),
+                        str(height + menu_bar_height())], check=True)
 
     def close(self):
         """Presses the main window's close box: the window manager's delete request."""
@@ -275,6 +277,28 @@ class Program:
         if self.display is not None:
             self.display.close()
             self.display = None
+
+
+_menu_bar_height = None
+
+
+def menu_bar_height():
+    """The rows of the main window above the page. Learned once, from a first
+    start, whose page is 640 x 480, so the theme and fonts decide it, not a
+    number written here."""
+    global _menu_bar_height
+    if _menu_bar_height is None:
+        home = Home()
+        program = Program(home, home.link("MenuBarHeight"))
+        try:
+            client = wait_for(lambda: (lambda g: g if g.width == 640 else None)(
+                program.window().get_geometry()), what="the first start's size")
+            assert 0 < client.height - 480 < 200, f"a window of {client.height} rows"
+            _menu_bar_height = client.height - 480
+        finally:
+            program.kill()
+            home.cleanup()
+    return _menu_bar_height
 
 
 def private_mounts():

@@ -4,6 +4,7 @@ for byte, a stored address is loaded and shown, the stored geometry is where
 the window appears, a resize reaches the file, and web logins persist per
 launch name."""
 
+import os
 import unittest
 
 from harness import Home, Program, Server, wait_for
@@ -23,8 +24,8 @@ class StartAndQuit(unittest.TestCase):
         self.server.stop()
         self.home.cleanup()
 
-    def start(self, name):
-        program = Program(self.home, self.home.link(name))
+    def start(self, name, env=None):
+        program = Program(self.home, self.home.link(name), env=env)
         self.programs.append(program)
         return program
 
@@ -42,6 +43,16 @@ class StartAndQuit(unittest.TestCase):
         self.assertEqual(self.home.read_prefs("vntr_mail.example.invalid.ini"),
                          HEADER + b"win:0:45:640:480\n")
         self.assertEqual(self.home.read_prefs("vntr_portal.ini"), HEADER + b"win:0:45:640:480\n")
+
+    def test_turkish_locale_names_the_file_as_every_other_locale(self):
+        # Under Turkish rules a capital I lower-cases to a dotless one; the
+        # program's file names must not follow them, or a user's settings
+        # would be lost with a change of language.
+        for name in ("INTRANET", "Intranet"):
+            program = self.start(name, env={"LC_ALL": "tr_TR.UTF-8"})
+            wait_for(lambda: program.title() == name, what=f"title {name}")
+            self.close_and_wait(program)
+        self.assertEqual(sorted(os.listdir(self.home.config)), ["vntr_intranet.ini"])
 
     def test_foreign_lines_survive_start_and_quit_byte_for_byte(self):
         self.server.serve("/Inbox?Folder=A", "<title>inbox</title><p>inbox")

@@ -21,6 +21,13 @@ void write_prefs(const TempDir& dir, const std::string& file, const std::string&
     write_file(dir.path() + "/config/" + file, text);
 }
 
+// The size of the page area: the web view below the menu bar.
+void page_size(Gtk::Window& window, int& width, int& height) {
+    GtkWidget* view = GTK_WIDGET(find_web_view(window));
+    width = view != nullptr ? gtk_widget_get_allocated_width(view) : 0;
+    height = view != nullptr ? gtk_widget_get_allocated_height(view) : 0;
+}
+
 TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
     TempDir dir;
     auto app = App::create(test_platform(dir, "Portal"));
@@ -36,7 +43,7 @@ TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
         ASSERT_TRUE(wait_until([&] { return !page_uri(*window).empty(); }));
         shown_html_uri = page_uri(*window);
         window->get_position(x, y);
-        window->get_size(width, height);
+        page_size(*window, width, height);
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(title, "Portal");
@@ -92,12 +99,15 @@ TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
         auto* window = find_window("main-window");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until_settled(*window));
-        // The size asked for before the window was shown is the size it was shown at.
-        window->get_size(map_width, map_height);
+        // The size asked for before the window was shown is the size it was
+        // shown at: that of the page below the menu bar.
+        page_size(*window, map_width, map_height);
         window->get_position(map_x, map_y);
         geometry_after_open = app->settings().window;
 
-        window->resize(820, 610);
+        int window_width = 0, window_height = 0;
+        window->get_size(window_width, window_height);
+        window->resize(820, 610 + window_height - map_height);
         ASSERT_TRUE(wait_until([&] { return app->settings().window.width == 820; }));
     });
     EXPECT_EQ(map_width, 700);
@@ -119,7 +129,7 @@ TEST(MainWindow, StoredPlaceOffEveryScreenComesBackOntoThePrimaryMonitor) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until_settled(*window));
         window->get_position(x, y);
-        window->get_size(width, height);
+        page_size(*window, width, height);
     });
     EXPECT_LT(x, 1920 - 100);
     EXPECT_LT(y, 1080 - 100);

@@ -101,8 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"HostWithPortWithoutDot", "host:8080", {kWelcome, ""}},
         ResolveCase{"LongerThanLocalhost", "localhostx", {kWelcome, ""}},
         ResolveCase{"InnerBlank", "my site.example", {kWelcome, ""}},
-        ResolveCase{"LeadingBlank", " example.com", {kWelcome, ""}},
-        ResolveCase{"TrailingTab", "example.com\t", {kWelcome, ""}}),
+        // Blanks around the address are trimmed, as a browser's address bar does.
+        ResolveCase{"LeadingBlank", " example.com", {kUri, "https://example.com/"}},
+        ResolveCase{"TrailingTab", "example.com\t", {kUri, "https://example.com/"}},
+        ResolveCase{"BlanksAroundAnAddressWithScheme", "  https://example.org/ ",
+                    {kUri, "https://example.org/"}},
+        ResolveCase{"BlanksAroundLocalhost", " localhost:3000\t", {kUri, "http://localhost:3000/"}},
+        ResolveCase{"OnlyBlanks", " \t ", {kWelcome, ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,14 +42,17 @@ PreferencesDialog::PreferencesDialog(const std::string& address, const std::stri
 }
 
 void PreferencesDialog::on_save_button_clicked() {
-    const std::string address = address_entry_.get_text();
-    const Glib::ustring password = password_entry_.get_text();
+    // Compared byte for byte: Glib::ustring's own comparison collates by the
+    // locale, where "ﬁle" and "file" count as equal, and a changed password
+    // would silently be kept as it was.
+    const std::string address = address_entry_.get_text().raw();
+    const std::string password = password_entry_.get_text().raw();
     if (address == initial_address_ && password == initial_password_) {
         close();
         return;
     }
     PreferencesChange change{address, std::nullopt};
-    if (password != initial_password_) change.new_password = std::string(trim(password.raw()));
+    if (password != initial_password_) change.new_password = std::string(trim(password));
     close();
     saved_.emit(std::move(change));
 }

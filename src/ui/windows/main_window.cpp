@@ -42,7 +42,8 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
           [this](const std::string& action) { carry_out(action); })) {
     set_name("main-window");
     set_title("Untitled");
-    set_default_size(kDesignWidth, kDesignHeight);
+    // The sizes the program speaks of are those of the page, below the menu bar.
+    set_default_size(kDesignWidth, kDesignHeight + menu_bar_height());
     Gdk::Geometry limits{};
     limits.min_width = limits.min_height = static_cast<int>(kMinWindowSide);
     limits.max_width = limits.max_height = static_cast<int>(kMaxWindowSide);
@@ -86,12 +87,20 @@ void MainWindow::show_address(const std::string& address, std::string_view launc
     view_->show_address(address, launch);
 }
 
+int MainWindow::menu_bar_height() const {
+    // The height the window's box gives the menu bar, known before the window
+    // is first shown, so the first frame already has the page at its size.
+    int minimum = 0, natural = 0;
+    menu_bar_->get_preferred_height(minimum, natural);
+    return natural;
+}
+
 void MainWindow::place(const WindowGeometry& stored) {
     const auto place = placed(stored, get_display());
     const int width = static_cast<int>(place.width);
     const int height = static_cast<int>(place.height);
     move(static_cast<int>(place.x), static_cast<int>(place.y));
-    resize(width, height);
+    resize(width, height + menu_bar_height());
     last_width_ = width;
     last_height_ = height;
     placed_ = true;
@@ -102,6 +111,7 @@ bool MainWindow::on_configure_event(GdkEventConfigure* event) {
     if (!placed_) return handled;
     int width = 0, height = 0;
     get_size(width, height);
+    height -= menu_bar_height();
     if (width == last_width_ && height == last_height_) return handled;  // moved, not resized
     last_width_ = width;
     last_height_ = height;

@@ -30,7 +30,8 @@ class MainWindow : public DocumentWindow {
     void show_address(const std::string& address, std::string_view launch);
 
     // Applies the stored geometry (brought onto the screens there are) while
-    // the window is still hidden; from then on every resize is reported.
+    // the window is still hidden; from then on every resize is reported. The
+    // width and height are those of the page: the area below the menu bar.
     void place(const WindowGeometry& stored);
 
     // The window's new place and size after the user resized it (a move alone
@@ -41,6 +42,7 @@ class MainWindow : public DocumentWindow {
     bool on_configure_event(GdkEventConfigure* event) override;
 
   private:
+    int menu_bar_height() const;
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
 
