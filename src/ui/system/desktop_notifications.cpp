@@ -43,6 +43,12 @@ DesktopNotifications::~DesktopNotifications() {
 
 DesktopNotifications::Id DesktopNotifications::show(const Notice& notice, ActionHandler on_action,
                                                     std::function<void()> on_closed) {
+    return show(notice, Image{}, std::move(on_action), std::move(on_closed));
+}
+
+DesktopNotifications::Id DesktopNotifications::show(const Notice& notice, const Image& image,
+                                                    ActionHandler on_action,
+                                                    std::function<void()> on_closed) {
     const Id id = next_id_++;
     entries_[id] = Entry{0, false, std::move(on_action), std::move(on_closed)};
     if (!bus_) return id;
@@ -55,6 +61,14 @@ DesktopNotifications::Id DesktopNotifications::show(const Notice& notice, Action
     }
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    if (image.width > 0 && image.height > 0 &&
+        image.rgba.size() == std::size_t(image.width) * std::size_t(image.height) * 4) {
+        GVariant* pixels =
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.rgba.data(), image.rgba.size(), 1);
+        g_variant_builder_add(&hints, "{sv}", "image-data",
+                              g_variant_new("(iiibii@ay)", image.width, image.height,
+                                            image.width * 4, TRUE, 8, 4, pixels));
+    }
     // The body may hold markup for the service; a page's text is shown as text.
     gchar* body = g_markup_escape_text(notice.body.c_str(), -1);
     g_dbus_connection_call(

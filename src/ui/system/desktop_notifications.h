@@ -45,6 +45,18 @@ class DesktopNotifications {
     Id show(const Notice& notice, ActionHandler on_action = {},
             std::function<void()> on_closed = {});
 
+    // A picture shown with a notice (a site's icon, say): width x height
+    // pixels, rows of RGBA bytes, not premultiplied.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    // Shows a notice with a picture; a picture whose bytes do not fit its size
+    // is left out.
+    Id show(const Notice& notice, const Image& image, ActionHandler on_action = {},
+            std::function<void()> on_closed = {});
+
     // Takes a notice off the screen (the page closed it, say).
     void close(Id id);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/permission_prompt.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
@@ -54,6 +55,8 @@ class MainWindow : public DocumentWindow {
     bool placed_ = false;
     int last_width_ = 0;
     int last_height_ = 0;
+    // The page's permission requests, asked in a bar above it.
+    std::unique_ptr<PermissionPrompt> permissions_;
 };
 
 }  // namespace vantor

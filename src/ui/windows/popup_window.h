@@ -3,8 +3,11 @@
 // sign-in windows work. Titled with its page's title; Ctrl+W closes it.
 #pragma once
 
+#include <gtkmm/box.h>
+
 #include <memory>
 
+#include "web/permission_prompt.h"
 #include "web/web_view.h"
 #include "windows/document_window.h"
 #include "windows/window_host.h"
@@ -22,8 +25,11 @@ class PopupWindow : public DocumentWindow {
     void on_ready_to_show();
 
     WindowHost& host_;
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     std::unique_ptr<WebView> view_;
     GdkRectangle opener_area_{};  // where the asking page's window stood
+    // The page's permission requests, asked in a bar above it.
+    std::unique_ptr<PermissionPrompt> permissions_;
 };
 
 }  // namespace vantor
