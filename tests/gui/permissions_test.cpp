@@ -288,11 +288,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, LocationAnswer,
                                          AnswerCase{"Deny", nullptr, "Deny", "denied", "deny"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class CameraAnswer : public testing::TestWithParam<AnswerCase> {};
+struct CaptureCase {
+    const char* name;
+    const char* capture;   // the page's call for its stream
+    const char* question;  // what it wants, after the site's name
+    const char* button;
+    const char* outcome;  // the stream's kinds of track, or the error's name
+    std::vector<std::string> kept;
+    friend void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
+};
 
-// There is no camera under a virtual screen: WebKit's stand-in devices take
-// their place, so what is tested is the decision, not the picture.
-TEST_P(CameraAnswer, DecidesWhetherThePageGetsTheDevices) {
+class CaptureAnswer : public testing::TestWithParam<CaptureCase> {};
+
+// There is no camera or screen to capture under a virtual screen: WebKit's
+// stand-in devices take their place, so what is tested is the decision, not
+// the picture.
+TEST_P(CaptureAnswer, DecidesWhetherThePageGetsTheDevices) {
     const auto& c = GetParam();
     TempDir dir;
     WebServer server;
@@ -305,32 +316,61 @@ TEST_P(CameraAnswer, DecidesWhetherThePageGetsTheDevices) {
         ASSERT_NE(page.view, nullptr);
         webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(page.view),
                                                         TRUE);
-        PageScript request(page.view, R"js(
+        PageScript request(page.view, std::string(R"js(
             try {
-                const stream = await navigator.mediaDevices.getUserMedia({video: true, audio: true});
+                const stream = await navigator.mediaDevices.)js") +
+                                          c.capture + R"js(;
                 const kinds = stream.getTracks().map((track) => track.kind).sort().join(' ');
                 stream.getTracks().forEach((track) => track.stop());
                 return kinds;
             } catch (error) {
                 return error.name;
             })js");
-        ASSERT_TRUE(
-            bar_asks(*page.window, site_of(server) + " wants to use your camera and microphone"));
+        ASSERT_TRUE(bar_asks(*page.window, site_of(server) + " wants to " + c.question));
         click_button(*page.window, c.button);
         ASSERT_TRUE(request.wait());
         outcome = request.result();
     });
-    EXPECT_EQ(outcome, c.granted);
+    EXPECT_EQ(outcome, c.outcome);
     const auto text = read_file(permissions_file(dir));
-    EXPECT_NE(text.find(std::string("camera=") + c.kept), std::string::npos) << text;
-    EXPECT_NE(text.find(std::string("microphone=") + c.kept), std::string::npos) << text;
+    for (const auto& line : c.kept)
+        EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << " in\n" << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CameraAnswer,
-    testing::Values(AnswerCase{"Allow", nullptr, "Allow", "audio video", "allow"},
-                    AnswerCase{"Deny", nullptr, "Deny", "NotAllowedError", "deny"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const std::vector<std::string> kCameraAndMicrophone = {"camera", "microphone"};
+
+INSTANTIATE_TEST_SUITE_P(Answers, CaptureAnswer,
+                         testing::Values(CaptureCase{"CameraAllowed",
+                                                     "getUserMedia({video: true, audio: true})",
+                                                     "use your camera and microphone",
+                                                     "Allow",
+                                                     "audio video",
+                                                     {"camera=allow", "microphone=allow"}},
+                                         CaptureCase{"CameraDenied",
+                                                     "getUserMedia({video: true, audio: true})",
+                                                     "use your camera and microphone",
+                                                     "Deny",
+                                                     "NotAllowedError",
+                                                     {"camera=deny", "microphone=deny"}},
+                                         CaptureCase{"MicrophoneAlone",
+                                                     "getUserMedia({audio: true})",
+                                                     "use your microphone",
+                                                     "Allow",
+                                                     "audio",
+                                                     {"microphone=allow"}},
+                                         CaptureCase{"ScreenAllowed",
+                                                     "getDisplayMedia({video: true})",
+                                                     "share your screen",
+                                                     "Allow",
+                                                     "video",
+                                                     {"screen=allow"}},
+                                         CaptureCase{"ScreenDenied",
+                                                     "getDisplayMedia({video: true})",
+                                                     "share your screen",
+                                                     "Deny",
+                                                     "NotAllowedError",
+                                                     {"screen=deny"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Permissions, APopUpWindowAsksInItsOwnWindow) {
     TempDir dir;
