@@ -12,9 +12,10 @@
 
 namespace vantor {
 
-// The web session of one launch name. Web data persists under data_dir and
-// cache_dir (the sites' icons too); nothing is shared with WebKit's default context. Web content
-// runs in WebKit's sandbox wherever the system can provide it.
+// The web session of one launch name. Web data (the sites' icons too)
+// persists under data_dir and cache_dir; nothing is shared with WebKit's
+// default context. Web content runs in WebKit's sandbox wherever the system
+// can provide it.
 class WebContext {
   public:
     WebContext(const std::string& data_dir, const std::string& cache_dir);

@@ -1,6 +1,7 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
-// every resize.
+// every resize. The page's permission requests are asked in a bar between the
+// menu bar and the page.
 #pragma once
 
 #include <gtkmm/box.h>

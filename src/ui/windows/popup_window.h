@@ -1,6 +1,7 @@
 // A window that a page opened (window.open, a link with a target): it shares
 // the session of the page that opened it, which keeps it as window.opener, so
-// sign-in windows work. Titled with its page's title; Ctrl+W closes it.
+// sign-in windows work. Titled with its page's title; Ctrl+W closes it. Its
+// page's permission requests are asked in a bar of its own, above the page.
 #pragma once
 
 #include <gtkmm/box.h>
