@@ -1,6 +1,6 @@
 // What the program shows when a page cannot be shown as it is: a certificate
 // that cannot be trusted, a web process that crashes once or again, an address
-// that cannot be reached; and what pages get when they ask for permissions.
+// that cannot be reached.
 #include <dirent.h>
 #include <signal.h>
 
@@ -144,24 +144,6 @@ TEST(WebFailures, AnUnreachableAddressLeavesTheProgramRunning) {
     EXPECT_TRUE(still_there);
     EXPECT_EQ(title, address);
     EXPECT_EQ(status, 0);
-}
-
-TEST(WebFailures, PermissionRequestsOfPagesAreRefused) {
-    TempDir dir;
-    WebServer server;
-    server.serve("/", R"html(<!doctype html><title>asks</title><script>
-        navigator.geolocation.getCurrentPosition(
-            () => fetch('/location?granted'),
-            (e) => fetch('/location?' + (e.code === e.PERMISSION_DENIED ? 'denied' : 'other')));
-        Notification.requestPermission().then((p) => fetch('/notifications?' + p));
-        </script>)html");
-    store_address(dir, server.url("/"));
-    auto app = App::create(test_platform(dir, "Portal"));
-    run_app(app, [&] {
-        EXPECT_TRUE(wait_until([&] { return server.was_requested("/location?denied"); }));
-        EXPECT_TRUE(wait_until([&] { return server.was_requested("/notifications?denied"); }));
-        EXPECT_FALSE(server.was_requested("/location?granted"));
-    });
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "dialogs/preferences_dialog.h"
 #include "launch_name.h"
 #include "password_record.h"
+#include "site_permissions.h"
 #include "system/appearance.h"
 #include "system/background.h"
 #include "system/config.h"
 #include "system/update_check.h"
 #include "version_text.h"
+#include "web/permission_policy.h"
 #include "web/web_context.h"
+#include "web/web_notifications.h"
 #include "web/web_view.h"
 #include "windows/main_window.h"
 #include "windows/popup_window.h"
@@ -125,8 +128,21 @@ WebContext& App::web_context() {
         web_context_ =
             std::make_unique<WebContext>(Glib::build_filename(platform_.data_dir, folder),
                                          Glib::build_filename(platform_.cache_dir, folder));
+        // Before any page: the context asks it for the notification answers.
+        permission_policy_ = std::make_unique<PermissionPolicy>(
+            *web_context_, Glib::build_filename(platform_.data_dir, folder, kSitePermissionsFile));
     }
     return *web_context_;
+}
+
+PermissionPolicy& App::permission_policy() {
+    web_context();
+    return *permission_policy_;
+}
+
+WebNotifications& App::web_notifications() {
+    if (!web_notifications_) web_notifications_ = std::make_unique<WebNotifications>(launch_name_);
+    return *web_notifications_;
 }
 
 WebView* App::popup_for(WebView& opener, bool user_gesture) {

@@ -25,11 +25,13 @@ class AboutWindow;
 class MainWindow;
 class MessageBox;
 class PasswordDialog;
+class PermissionPolicy;
 class PopupWindow;
 class PreferencesDialog;
 struct PreferencesChange;
 class UpdateCheck;
 class WebContext;
+class WebNotifications;
 
 inline constexpr const char* kPreferencesWriteFailed = "Preferencesfile could not be written.";
 
@@ -59,6 +61,8 @@ class App : public Gtk::Application, private WindowHost {
     bool handles(std::string_view action) const override;
     void carry_out(const std::string& action) override;
     WebView* popup_for(WebView& opener, bool user_gesture) override;
+    PermissionPolicy& permission_policy() override;
+    WebNotifications& web_notifications() override;
 
     void on_shutdown();
     void on_about();
@@ -90,6 +94,9 @@ class App : public Gtk::Application, private WindowHost {
     bool read_failed_ = false;
     bool popups_blocked_ = false;
     std::unique_ptr<WebContext> web_context_;
+    // Before the windows, whose pages use them until they go.
+    std::unique_ptr<PermissionPolicy> permission_policy_;
+    std::unique_ptr<WebNotifications> web_notifications_;
     std::unique_ptr<MainWindow> main_window_;
     std::unique_ptr<PreferencesDialog> preferences_dialog_;
     std::unique_ptr<PasswordDialog> password_dialog_;

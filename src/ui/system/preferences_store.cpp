@@ -1,99 +1,31 @@
 #include "system/preferences_store.h"
 
-#include <fcntl.h>
-#include <glib.h>
-#include <glib/gstdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-
 #include "preference_lines.h"
+#include "system/private_file.h"
 
 namespace vantor {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-
-constexpr int kPrivateFile = 0600;
-constexpr int kPrivateFolder = 0700;
-
 // Settings are a few lines. A file far larger than any settings file is
 // something else under this name; reading it whole could exhaust memory.
 constexpr std::size_t kLargestFile = std::size_t{64} << 20;
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-enum class ReadOutcome { Read, Missing, Unreadable };
-
-// Reads a regular file whole. Anything else under the name is unreadable: a
-// directory, a device that never ends (/dev/zero) or a FIFO that would block
-// the program's start until someone writes into it.
-ReadOutcome read_regular_file(const std::string& path, std::string& text) {
-    // O_NONBLOCK lets the open of a FIFO return at once, so fstat can turn it down.
-    const FileDescriptor file(
-        g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (file.get() < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
-    struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > kLargestFile) {
-        return ReadOutcome::Unreadable;
-    }
-    // Read up to the end, not up to the size seen: the file may change meanwhile.
-    text.clear();
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return ReadOutcome::Unreadable;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
-        if (text.size() > kLargestFile) return ReadOutcome::Unreadable;
-    }
-    return ReadOutcome::Read;
-}
-
-bool replace_file(const std::string& path, const std::string& text) {
-    std::unique_ptr<gchar, GFreeDeleter> folder(g_path_get_dirname(path.c_str()));
-    if (g_mkdir_with_parents(folder.get(), kPrivateFolder) != 0) return false;
-    return g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                    G_FILE_SET_CONTENTS_CONSISTENT, kPrivateFile, nullptr);
-}
 
 }  // namespace
 
 PreferencesStore::ReadResult PreferencesStore::read() {
     std::string text;
-    const auto outcome = read_regular_file(path_, text);
-    unreadable_ = outcome == ReadOutcome::Unreadable;
-    if (outcome == ReadOutcome::Read) return {std::move(text), true};
+    const auto outcome = read_regular_file(path_, kLargestFile, text);
+    unreadable_ = outcome == FileRead::Unreadable;
+    if (outcome == FileRead::Read) return {std::move(text), true};
     const std::string header = std::string(kPrefsHeader) + "\n";
-    if (outcome == ReadOutcome::Missing) return {header, replace_file(path_, header)};
+    if (outcome == FileRead::Missing) return {header, replace_private_file(path_, header)};
     return {header, false};
 }
 
 bool PreferencesStore::write(const std::string& text) {
     if (unreadable_) return false;
-    return replace_file(path_, text);
+    return replace_private_file(path_, text);
 }
 
 }  // namespace vantor

@@ -13,6 +13,12 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // The sites' icons, which notifications of a site show.
+    webkit_web_context_set_favicon_database_directory(
+        context_.get(), Glib::build_filename(data_dir, "icons").c_str());
+    notification_permissions_ =
+        SignalConnection(context_.get(), "initialize-notification-permissions",
+                         G_CALLBACK(&WebContext::on_initialize_notification_permissions), this);
     // Without the sandbox the page still shows: a system that cannot make
     // one must not cost the user the page.
     sandboxed_ = sandbox_available();
@@ -21,6 +27,27 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
         // The web content may read the program's own files, nothing of the user's.
         webkit_web_context_add_path_to_sandbox(context_.get(), data_dir.c_str(), FALSE);
     }
+}
+
+void WebContext::on_initialize_notification_permissions(WebKitWebContext* context, gpointer self) {
+    auto* web_context = static_cast<WebContext*>(self);
+    if (!web_context->notification_sites_) return;
+    std::vector<std::string> allowed, denied;
+    web_context->notification_sites_(allowed, denied);
+    const auto origins = [](const std::vector<std::string>& sites) {
+        GList* list = nullptr;
+        for (const auto& site : sites)
+            list = g_list_prepend(list, webkit_security_origin_new_for_uri(site.c_str()));
+        return g_list_reverse(list);
+    };
+    GList* allowed_origins = origins(allowed);
+    GList* denied_origins = origins(denied);
+    webkit_web_context_initialize_notification_permissions(context, allowed_origins,
+                                                           denied_origins);
+    g_list_free_full(allowed_origins,
+                     reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+    g_list_free_full(denied_origins,
+                     reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 bool sandbox_available() {

@@ -97,6 +97,12 @@ void WebView::connect_signals() {
                               G_CALLBACK(&WebView::on_terminated), this);
     connections_.emplace_back(view_.get(), "permission-request",
                               G_CALLBACK(&WebView::on_permission_request), this);
+    connections_.emplace_back(view_.get(), "query-permission-state",
+                              G_CALLBACK(&WebView::on_query_permission_state), this);
+    connections_.emplace_back(view_.get(), "show-notification",
+                              G_CALLBACK(&WebView::on_show_notification), this);
+    connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&WebView::on_load_changed),
+                              this);
 }
 
 gboolean WebView::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
@@ -148,11 +154,39 @@ void WebView::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReas
 }
 
 gboolean WebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
-                                        gpointer) {
-    // Camera, microphone, location, notifications and the like: refused, never
-    // granted without the user's say.
-    webkit_permission_request_deny(request);
+                                        gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    // Camera, microphone, location, notifications and the like are never
+    // granted without the user's say: with no one to ask, they are refused.
+    if (view->permission_handler_) {
+        view->permission_handler_(request);
+    } else {
+        webkit_permission_request_deny(request);
+    }
     return TRUE;
+}
+
+gboolean WebView::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query,
+                                            gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    if (!view->permission_state_handler_) return FALSE;
+    const char* name = webkit_permission_state_query_get_name(query);
+    const auto state = view->permission_state_handler_(name != nullptr ? name : "");
+    if (!state) return FALSE;
+    webkit_permission_state_query_finish(query, *state);
+    return TRUE;
+}
+
+gboolean WebView::on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                       gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    // Handled either way: WebKit's own way of showing it would bypass the program.
+    if (view->notification_handler_) view->notification_handler_(notification);
+    return TRUE;
+}
+
+void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebView*>(self)->page_changed_.emit();
 }
 
 GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,30 @@ class WebView {
 
     std::string title() const;
 
+    // Permissions and notifications of the page.
+    // A page asks for a permission (camera, location, notifications, ...). The
+    // handler answers it now or later (taking a reference of its own to keep
+    // it); without a handler every request is refused.
+    using PermissionHandler = std::function<void(WebKitPermissionRequest*)>;
+    void set_permission_handler(PermissionHandler handler) {
+        permission_handler_ = std::move(handler);
+    }
+    // A page asks what a request would get (navigator.permissions.query, by
+    // its name: "geolocation", "notifications", ...); nullopt leaves it to
+    // WebKit, which says "prompt".
+    using PermissionStateHandler =
+        std::function<std::optional<WebKitPermissionState>(std::string_view name)>;
+    void set_permission_state_handler(PermissionStateHandler handler) {
+        permission_state_handler_ = std::move(handler);
+    }
+    // A page shows a notification; without a handler it is not shown.
+    using NotificationHandler = std::function<void(WebKitNotification*)>;
+    void set_notification_handler(NotificationHandler handler) {
+        notification_handler_ = std::move(handler);
+    }
+    // Another page took the shown one's place (a load was committed).
+    sigc::signal<void()>& signal_page_changed() { return page_changed_; }
+
   private:
     explicit WebView(WebKitWebView* view);  // takes the new (floating) view
     void connect_signals();
@@ -72,7 +97,12 @@ class WebView {
     static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                               gpointer self);
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
-                                          gpointer);
+                                          gpointer self);
+    static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query,
+                                              gpointer self);
+    static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                         gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
@@ -80,6 +110,10 @@ class WebView {
     sigc::signal<void()> ready_to_show_;
     sigc::signal<void()> close_;
     sigc::signal<void(std::string)> title_changed_;
+    PermissionHandler permission_handler_;
+    PermissionStateHandler permission_state_handler_;
+    NotificationHandler notification_handler_;
+    sigc::signal<void()> page_changed_;
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

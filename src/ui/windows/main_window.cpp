@@ -3,6 +3,8 @@
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 
+#include "web/web_notifications.h"
+
 namespace vantor {
 
 namespace {
@@ -53,6 +55,12 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
+    // The page's permission requests and notifications.
+    permissions_ = std::make_unique<PermissionPrompt>(*view_, host_.permission_policy());
+    content_.pack_start(permissions_->bar(), Gtk::PACK_SHRINK);
+    view_->set_notification_handler([this](WebKitNotification* notification) {
+        host_.web_notifications().show(*view_, notification);
+    });
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);
     content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);

@@ -1,6 +1,7 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
-// every resize.
+// every resize. The page's permission requests are asked in a bar between the
+// menu bar and the page.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/permission_prompt.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
@@ -56,6 +58,8 @@ class MainWindow : public DocumentWindow {
     bool placed_ = false;
     int last_width_ = 0;
     int last_height_ = 0;
+    // The page's permission requests, asked in a bar above it.
+    std::unique_ptr<PermissionPrompt> permissions_;
 };
 
 }  // namespace vantor

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "web/web_notifications.h"
+
 namespace vantor {
 
 namespace {
@@ -21,8 +23,16 @@ PopupWindow::PopupWindow(WindowHost& host, WebView& opener)
         window->get_size(opener_area_.width, opener_area_.height);
     }
     set_default_size(kDefaultWidth, kDefaultHeight);
-    add(view_->widget());
-    view_->widget().show();
+    view_->widget().set_vexpand(true);
+    content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
+    add(content_);
+    content_.show_all();
+    // The page's permission requests and notifications.
+    permissions_ = std::make_unique<PermissionPrompt>(*view_, host_.permission_policy());
+    content_.pack_start(permissions_->bar(), Gtk::PACK_SHRINK);
+    view_->set_notification_handler([this](WebKitNotification* notification) {
+        host_.web_notifications().show(*view_, notification);
+    });
     view_->set_create_handler(
         [this](WebView& from, bool gesture) { return host_.popup_for(from, gesture); });
     view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));

@@ -1,10 +1,14 @@
 // A window that a page opened (window.open, a link with a target): it shares
 // the session of the page that opened it, which keeps it as window.opener, so
-// sign-in windows work. Titled with its page's title; Ctrl+W closes it.
+// sign-in windows work. Titled with its page's title; Ctrl+W closes it. Its
+// page's permission requests are asked in a bar of its own, above the page.
 #pragma once
+
+#include <gtkmm/box.h>
 
 #include <memory>
 
+#include "web/permission_prompt.h"
 #include "web/web_view.h"
 #include "windows/document_window.h"
 #include "windows/window_host.h"
@@ -22,8 +26,11 @@ class PopupWindow : public DocumentWindow {
     void on_ready_to_show();
 
     WindowHost& host_;
+    Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     std::unique_ptr<WebView> view_;
     GdkRectangle opener_area_{};  // where the asking page's window stood
+    // The page's permission requests, asked in a bar above it.
+    std::unique_ptr<PermissionPrompt> permissions_;
 };
 
 }  // namespace vantor

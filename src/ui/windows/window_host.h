@@ -7,6 +7,8 @@
 
 namespace vantor {
 
+class PermissionPolicy;
+class WebNotifications;
 class WebView;
 
 class WindowHost {
@@ -19,6 +21,11 @@ class WindowHost {
     // A page asks for a new window: the view of a new pop-up window sharing its
     // session, or nullptr when the window is refused.
     virtual WebView* popup_for(WebView& opener, bool user_gesture) = 0;
+
+    // What the launch name's sites were allowed and denied, and the desktop
+    // notices of its pages: one of each, shared by every page window.
+    virtual PermissionPolicy& permission_policy() = 0;
+    virtual WebNotifications& web_notifications() = 0;
 
   protected:
     ~WindowHost() = default;

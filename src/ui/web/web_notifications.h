@@ -1,0 +1,41 @@
+// The pages' notifications (new Notification(...)) as desktop notices, under
+// the web app's name, with the notification's title and body and the site's
+// icon. Clicking a notice brings the page's window to the front and tells the
+// page (its click event); a notification the page closes leaves the desktop,
+// and a notice the user dismisses is closed for the page too.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "system/desktop_notifications.h"
+#include "web/gobject_ptr.h"
+#include "web/web_view.h"
+
+namespace vantor {
+
+class WebNotifications {
+  public:
+    // Notices appear under app_name, the launch name.
+    explicit WebNotifications(std::string app_name);
+    ~WebNotifications();
+    WebNotifications(const WebNotifications&) = delete;
+    WebNotifications& operator=(const WebNotifications&) = delete;
+
+    // Shows a notification of the page in view.
+    void show(WebView& view, WebKitNotification* notification);
+
+  private:
+    struct Shown;
+    static void on_page_closed(WebKitNotification* notification, gpointer self);
+    void on_clicked(WebKitNotification* notification);
+    void on_desktop_closed(WebKitNotification* notification);
+
+    DesktopNotifications desktop_;
+    std::map<WebKitNotification*, std::unique_ptr<Shown>> shown_;
+};
+
+}  // namespace vantor
