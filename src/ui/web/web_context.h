@@ -12,17 +12,21 @@ namespace vantor {
 
 // The web session of one launch name. Web data persists under data_dir and
 // cache_dir; nothing is shared with WebKit's default context. Web content
-// runs in WebKit's sandbox wherever the system can provide it.
+// runs in WebKit's sandbox wherever the system can provide it. The icons of
+// the sites it visits are kept in its favicon database inside data_dir.
 class WebContext {
   public:
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
     bool sandboxed() const { return sandboxed_; }
+    // The launch name's web data folder, where what it learns about its site is kept.
+    const std::string& data_dir() const { return data_dir_; }
 
   private:
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
     bool sandboxed_ = false;
+    std::string data_dir_;
 };
 
 // True when bubblewrap can make a sandbox here: it is installed and the

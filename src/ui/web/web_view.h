@@ -3,6 +3,7 @@
 // needs comes out as sigc++ signals and handlers.
 #pragma once
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/widget.h>
 #include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
@@ -60,6 +61,12 @@ class WebView {
 
     std::string title() const;
 
+    // The icon the page's site gives (its favicon), from WebKit's favicon
+    // database; empty while the page has none.
+    Glib::RefPtr<Gdk::Pixbuf> favicon() const;
+    // The page's icon changed: it has one now, or has none any more.
+    sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
+
   private:
     explicit WebView(WebKitWebView* view);  // takes the new (floating) view
     void connect_signals();
@@ -67,6 +74,7 @@ class WebView {
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_title(GObject*, GParamSpec*, gpointer self);
+    static void on_favicon(GObject*, GParamSpec*, gpointer self);
     static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self);
     static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -80,6 +88,7 @@ class WebView {
     sigc::signal<void()> ready_to_show_;
     sigc::signal<void()> close_;
     sigc::signal<void(std::string)> title_changed_;
+    sigc::signal<void()> favicon_changed_;
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

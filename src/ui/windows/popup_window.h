@@ -1,10 +1,12 @@
 // A window that a page opened (window.open, a link with a target): it shares
 // the session of the page that opened it, which keeps it as window.opener, so
-// sign-in windows work. Titled with its page's title; Ctrl+W closes it.
+// sign-in windows work. Titled with its page's title, and showing its page's
+// icon; Ctrl+W closes it.
 #pragma once
 
 #include <memory>
 
+#include "web/site_icon.h"
 #include "web/web_view.h"
 #include "windows/document_window.h"
 #include "windows/window_host.h"
@@ -23,6 +25,7 @@ class PopupWindow : public DocumentWindow {
 
     WindowHost& host_;
     std::unique_ptr<WebView> view_;
+    SiteIcon site_icon_{*this, *view_};
     GdkRectangle opener_area_{};  // where the asking page's window stood
 };
 
