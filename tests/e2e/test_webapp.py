@@ -140,6 +140,25 @@ class WebAppCommand(unittest.TestCase):
         screen.close_window(window)
         wait_gone(pid)
 
+    def test_web_apps_side_by_side_are_apart_and_one_web_app_runs_twice(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        server.serve("/", "<title>home</title>")
+        self.add("Mail", server.url("/"))
+        self.add("Chat", server.url("/"))
+        screen = Screen()
+        self.addCleanup(screen.close)
+        for name in ("Mail", "Chat", "Mail"):
+            shown = len(screen.windows_of_class(name))
+            launch(self.entry_path(name), self.home.env(), self.home.path)
+            wait_for(lambda: len(screen.windows_of_class(name)) == shown + 1,
+                     what=f"a window of {name}")
+        windows = screen.windows_of_class("Mail") + screen.windows_of_class("Chat")
+        self.pids += [screen.pid(window) for window in windows]
+        self.assertEqual([window.get_wm_class() for window in windows],
+                         [("Mail", "Mail"), ("Mail", "Mail"), ("Chat", "Chat")])
+        self.assertEqual(len(set(self.pids)), 3, "three programs, none handed over to another")
+
     def test_an_icon_given_or_remembered_from_the_site_is_the_launchers(self):
         svg = os.path.join(self.home.path, "chat.svg")
         with open(svg, "w") as f:
