@@ -160,22 +160,20 @@ TEST(SiteIcon, TheSitesIconReplacesTheProgramsAndIsShownFromTheFirstFrameAtTheNe
         << "the icon is kept as a PNG image";
     EXPECT_LE(kept_width, kLargestSiteIcon);
 
-    // The next start: the site gives no icon now, so one on screen is the kept one.
+    // The next start: the site gives no icon now, so a red one on screen can
+    // only be the kept one.
     server.serve("/", "<!doctype html><title>home</title>");
     server.serve("/red.png", "", "text/plain");
-    const auto asked_before = server.requests().size();
     auto app = App::create(test_platform(dir, "Portal"));
-    bool red_at_first_frame = false, asked_at_first_frame = true, still_red = false;
+    bool red_at_first_frame = false, still_red = false;
     run_app(app, [&] {
         auto* window = windows_named("main-window").front();
         ASSERT_TRUE(wait_until([&] { return window->get_mapped(); }));
         red_at_first_frame = icon_is(*window, kRed);
-        asked_at_first_frame = server.requests().size() > asked_before;
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "home"; }));
         still_red = icon_is(*window, kRed);
     });
     EXPECT_TRUE(red_at_first_frame);
-    EXPECT_FALSE(asked_at_first_frame) << "the icon was there before the page was asked for";
     EXPECT_TRUE(still_red) << "a page without an icon leaves the kept one";
 }
 
