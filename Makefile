@@ -1,11 +1,15 @@
 # Vantor: `make run` opens the program, `make test` runs every test.
 # Both install the Debian packages that are missing first.
+# `make install` (PREFIX=/usr/local, DESTDIR honoured), `make uninstall` and
+# `make package` (a Debian package, checked by lintian) install and package it.
 
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 XRUN := scripts/xrun.sh
+PREFIX ?= /usr/local
+DESTDIR ?=
 # The suppressions name system libraries, which only full stacks show; full
 # stacks are slow, so the tests of the pure rules (no GTK) keep the fast ones.
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -14,7 +18,7 @@ FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
 FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0
 
 .PHONY: all build run test test-plain test-sanitize test-fuzz fuzz bench deps deps-test deps-fuzz \
-	deps-bench clean
+	deps-bench clean install uninstall package deps-package
 
 all: build
 
@@ -29,6 +33,9 @@ deps-fuzz:
 
 deps-bench:
 	@scripts/deps.sh bench
+
+deps-package:
+	@scripts/deps.sh package
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
@@ -78,6 +85,23 @@ fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
 # window; see bench/README.md.
 bench: deps-bench
 	/usr/bin/python3 bench/run.py
+
+# The program, its help page and pictures in PREFIX/lib/vantor, the link
+# PREFIX/bin/vantor, vantor-webapp, the desktop entry, the icon and the manual
+# pages; make uninstall takes exactly these away again.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	scripts/uninstall.sh "$(PREFIX)" "$(DESTDIR)"
+
+# The Debian package $(BUILD)/vantor_<version>_<arch>.deb, installed under
+# /usr, with its dependencies found by dpkg-shlibdeps; lintian must find no
+# error in it.
+package: deps-package build
+	rm -f $(BUILD)/vantor_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/vantor_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a step needs, and only those that are
-# missing: nothing runs apt when everything is there. Usage: deps.sh build|test|fuzz|bench
+# missing: nothing runs apt when everything is there.
+# Usage: deps.sh build|test|fuzz|bench|package
 set -euo pipefail
 
 # locales-all: the unit tests check letter case under a Turkish locale, which
 # it provides without locale-gen.
 build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
-       libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin libegl-dev locales-all)
+       libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin libegl-dev locales-all
+       libgdk-pixbuf-2.0-dev)
 # The fuzz targets: clang with its fuzzer and sanitizer runtimes, and
 # llvm-symbolizer for readable stacks in a report.
 fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)
+# Packaging: dpkg-shlibdeps (dpkg-dev), lintian, desktop-file-validate
+# (desktop-file-utils) and man for the manual page.
+package=("${build[@]}" dpkg-dev lintian desktop-file-utils man-db)
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
-      "${fuzz[@]}")
+      libglib2.0-bin "${fuzz[@]}" "${package[@]}")
 
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
 
@@ -20,6 +25,7 @@ case "${1:-build}" in
     test) wanted=("${test[@]}") ;;
     fuzz) wanted=("${fuzz[@]}") ;;
     bench) wanted=("${bench[@]}") ;;
+    package) wanted=("${package[@]}") ;;
     *) echo "deps.sh: unknown step '$1'" >&2; exit 2 ;;
 esac
 

@@ -350,9 +350,9 @@ class Server:
                 if page is None:
                     self.send_error(404)
                     return
-                body, headers = page
+                body, headers, content_type = page
                 self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Type", content_type)
                 self.send_header("Content-Length", str(len(body)))
                 for key, value in headers.items():
                     self.send_header(key, value)
@@ -369,8 +369,10 @@ class Server:
     def url(self, path):
         return f"http://127.0.0.1:{self.httpd.server_address[1]}{path}"
 
-    def serve(self, path, body: str, headers=None):
-        self.pages[path] = (body.encode(), headers or {})
+    def serve(self, path, body, headers=None, content_type="text/html; charset=utf-8"):
+        """Serves a text (str) or any bytes under path."""
+        data = body.encode() if isinstance(body, str) else body
+        self.pages[path] = (data, headers or {}, content_type)
 
     def requested(self, path):
         return [headers for p, headers in self.requests if p == path]

@@ -15,6 +15,7 @@
 #include "system/appearance.h"
 #include "system/background.h"
 #include "system/config.h"
+#include "system/desktop_identity.h"
 #include "system/update_check.h"
 #include "version_text.h"
 #include "web/permission_policy.h"
@@ -57,6 +58,9 @@ void App::on_activate() {
     set_accels_for_action("app.preferences", {"<Control>comma"});
 
     launch_name_ = vantor::launch_name(platform_.executable_path);
+    // Before the first window, which takes both from here.
+    show_as_launch_name(launch_name_);
+    use_program_icon(platform_.resource_dir);
     store_ = PreferencesStore(
         Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
     read_preferences();

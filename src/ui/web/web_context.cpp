@@ -8,14 +8,15 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
     : data_manager_(adopt_ref(
           webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                           "base-cache-directory", cache_dir.c_str(), nullptr))),
-      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))) {
+      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
+      data_dir_(data_dir) {
     const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    // The sites' icons, which notifications of a site show.
-    webkit_web_context_set_favicon_database_directory(
-        context_.get(), Glib::build_filename(data_dir, "icons").c_str());
+    // Pages have icons only with a favicon database; it is the launch name's own.
+    const auto icons = Glib::build_filename(data_dir, "icondatabase");
+    webkit_web_context_set_favicon_database_directory(context_.get(), icons.c_str());
     notification_permissions_ =
         SignalConnection(context_.get(), "initialize-notification-permissions",
                          G_CALLBACK(&WebContext::on_initialize_notification_permissions), this);

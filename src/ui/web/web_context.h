@@ -12,15 +12,17 @@
 
 namespace vantor {
 
-// The web session of one launch name. Web data (the sites' icons too)
-// persists under data_dir and cache_dir; nothing is shared with WebKit's
-// default context. Web content runs in WebKit's sandbox wherever the system
-// can provide it.
+// The web session of one launch name. Web data persists under data_dir and
+// cache_dir; nothing is shared with WebKit's default context. Web content
+// runs in WebKit's sandbox wherever the system can provide it. The icons of
+// the sites it visits are kept in its favicon database inside data_dir.
 class WebContext {
   public:
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
     bool sandboxed() const { return sandboxed_; }
+    // The launch name's web data folder, where what it learns about its site is kept.
+    const std::string& data_dir() const { return data_dir_; }
 
     // The sites (origins, "https://mail.example.org") that may and may not
     // show notifications: asked each time a web process starts, so its pages
@@ -37,6 +39,7 @@ class WebContext {
     bool sandboxed_ = false;
     NotificationSites notification_sites_;
     SignalConnection notification_permissions_;
+    std::string data_dir_;
 };
 
 // True when bubblewrap can make a sandbox here: it is installed and the

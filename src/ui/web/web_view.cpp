@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <gdk/gdk.h>
 #include <glibmm/miscutils.h>
 
 #include <cstring>
@@ -102,6 +103,8 @@ void WebView::connect_signals() {
     connections_.emplace_back(view_.get(), "show-notification",
                               G_CALLBACK(&WebView::on_show_notification), this);
     connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&WebView::on_load_changed),
+                              this);
+    connections_.emplace_back(view_.get(), "notify::favicon", G_CALLBACK(&WebView::on_favicon),
                               this);
 }
 
@@ -208,6 +211,20 @@ void WebView::on_close(WebKitWebView*, gpointer self) {
 void WebView::on_title(GObject*, GParamSpec*, gpointer self) {
     auto* view = static_cast<WebView*>(self);
     view->title_changed_.emit(view->title());
+}
+
+void WebView::on_favicon(GObject*, GParamSpec*, gpointer self) {
+    static_cast<WebView*>(self)->favicon_changed_.emit();
+}
+
+Glib::RefPtr<Gdk::Pixbuf> WebView::favicon() const {
+    cairo_surface_t* surface = webkit_web_view_get_favicon(view_.get());
+    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return {};
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    if (width <= 0 || height <= 0) return {};
+    return Glib::wrap(gdk_pixbuf_get_from_surface(surface, 0, 0, width, height));
 }
 
 std::string WebView::title() const {

@@ -3,6 +3,7 @@
 // needs comes out as sigc++ signals and handlers.
 #pragma once
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/widget.h>
 #include <sigc++/signal.h>
 #include <webkit2/webkit2.h>
@@ -84,6 +85,11 @@ class WebView {
     }
     // Another page took the shown one's place (a load was committed).
     sigc::signal<void()>& signal_page_changed() { return page_changed_; }
+    // The icon the page's site gives (its favicon), from WebKit's favicon
+    // database; empty while the page has none.
+    Glib::RefPtr<Gdk::Pixbuf> favicon() const;
+    // The page's icon changed: it has one now, or has none any more.
+    sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
 
   private:
     explicit WebView(WebKitWebView* view);  // takes the new (floating) view
@@ -92,6 +98,7 @@ class WebView {
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_title(GObject*, GParamSpec*, gpointer self);
+    static void on_favicon(GObject*, GParamSpec*, gpointer self);
     static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self);
     static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -114,6 +121,7 @@ class WebView {
     PermissionStateHandler permission_state_handler_;
     NotificationHandler notification_handler_;
     sigc::signal<void()> page_changed_;
+    sigc::signal<void()> favicon_changed_;
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

@@ -2,6 +2,9 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
+#include <glibmm/miscutils.h>
+
+#include "web_app.h"
 
 #include "web/web_notifications.h"
 
@@ -41,7 +44,10 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
       view_(std::make_unique<WebView>(context)),
       menu_bar_(std::make_unique<MenuBar>(
           accels_, [this](std::string_view action) { return handles(action); },
-          [this](const std::string& action) { carry_out(action); })) {
+          [this](const std::string& action) { carry_out(action); })),
+      site_icon_(std::make_unique<SiteIcon>(
+          *this, *view_,
+          Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))) {
     set_name("main-window");
     set_title("Untitled");
     // The sizes the program speaks of are those of the page, below the menu bar.
@@ -91,6 +97,9 @@ void MainWindow::carry_out(const std::string& action) {
 }
 
 void MainWindow::show_address(const std::string& address, std::string_view launch) {
+    // Another address may be another site: its icon is not the old one's.
+    if (!shown_address_.empty() && address != shown_address_) site_icon_->forget();
+    shown_address_ = address;
     set_title(address);
     view_->show_address(address, launch);
 }

@@ -1,7 +1,7 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
-// every resize. The page's permission requests are asked in a bar between the
-// menu bar and the page.
+// every resize. Its icon is its site's, kept for the next start. The page's
+// permission requests are asked in a bar between the menu bar and the page.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "web/permission_prompt.h"
+#include "web/site_icon.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
@@ -27,6 +28,7 @@ class MainWindow : public DocumentWindow {
 
     WebView& view() { return *view_; }
     MenuBar& menu_bar() { return *menu_bar_; }
+    SiteIcon& site_icon() { return *site_icon_; }
 
     // Titles the window with the address and shows it in the view.
     void show_address(const std::string& address, std::string_view launch);
@@ -53,6 +55,8 @@ class MainWindow : public DocumentWindow {
     Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
     std::unique_ptr<WebView> view_;
     std::unique_ptr<MenuBar> menu_bar_;
+    std::unique_ptr<SiteIcon> site_icon_;
+    std::string shown_address_;
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;

@@ -1,7 +1,8 @@
 // A window that a page opened (window.open, a link with a target): it shares
 // the session of the page that opened it, which keeps it as window.opener, so
-// sign-in windows work. Titled with its page's title; Ctrl+W closes it. Its
-// page's permission requests are asked in a bar of its own, above the page.
+// sign-in windows work. Titled with its page's title, and showing its page's
+// icon; Ctrl+W closes it. Its page's permission requests are asked in a bar of
+// its own, above the page.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "web/permission_prompt.h"
+#include "web/site_icon.h"
 #include "web/web_view.h"
 #include "windows/document_window.h"
 #include "windows/window_host.h"
@@ -28,6 +30,7 @@ class PopupWindow : public DocumentWindow {
     WindowHost& host_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     std::unique_ptr<WebView> view_;
+    SiteIcon site_icon_{*this, *view_};
     GdkRectangle opener_area_{};  // where the asking page's window stood
     // The page's permission requests, asked in a bar above it.
     std::unique_ptr<PermissionPrompt> permissions_;

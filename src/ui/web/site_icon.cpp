@@ -1,0 +1,104 @@
+#include "web/site_icon.h"
+
+#include <gdkmm/pixbufloader.h>
+#include <glib/gstdio.h>
+#include <glibmm/miscutils.h>
+
+#include <algorithm>
+
+namespace vantor {
+
+namespace {
+
+// A kept icon is a small PNG; a larger file under its name is not read at start.
+constexpr gsize kLargestKeptFile = 1 << 20;
+
+Glib::RefPtr<Gdk::Pixbuf> at_most_largest_size(Glib::RefPtr<Gdk::Pixbuf> icon) {
+    const int width = icon->get_width(), height = icon->get_height();
+    const int longest = std::max(width, height);
+    if (longest <= kLargestSiteIcon) return icon;
+    return icon->scale_simple(std::max(1, width * kLargestSiteIcon / longest),
+                              std::max(1, height * kLargestSiteIcon / longest),
+                              Gdk::INTERP_BILINEAR);
+}
+
+// The kept icon, when there is a readable one.
+Glib::RefPtr<Gdk::Pixbuf> read_kept(const std::string& file, std::string& bytes) {
+    gchar* contents = nullptr;
+    gsize size = 0;
+    GStatBuf info{};
+    if (g_stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<gsize>(info.st_size) > kLargestKeptFile ||
+        !g_file_get_contents(file.c_str(), &contents, &size, nullptr))
+        return {};
+    bytes.assign(contents, size);
+    g_free(contents);
+    try {
+        auto loader = Gdk::PixbufLoader::create("png");
+        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
+        loader->close();
+        if (auto icon = loader->get_pixbuf()) return at_most_largest_size(icon);
+    } catch (const Glib::Error&) {
+        // Not a PNG image after all: the program's icon stands in.
+    }
+    bytes.clear();
+    return {};
+}
+
+}  // namespace
+
+SiteIcon::SiteIcon(Gtk::Window& window, WebView& view, std::string kept_file)
+    : window_(window), view_(view), kept_file_(std::move(kept_file)) {
+    if (!kept_file_.empty()) {
+        // Read while the window is still hidden: its first frame has the icon.
+        if (auto kept = read_kept(kept_file_, kept_png_)) show(kept);
+    }
+    favicon_changed_ = view_.signal_favicon_changed().connect(
+        sigc::mem_fun(*this, &SiteIcon::on_view_favicon_changed));
+}
+
+SiteIcon::~SiteIcon() {
+    favicon_changed_.disconnect();
+}
+
+void SiteIcon::on_view_favicon_changed() {
+    // A page that starts loading has no icon yet; the window keeps the one it
+    // shows until the site gives another, so the dock does not flicker.
+    auto favicon = view_.favicon();
+    if (!favicon) return;
+    favicon = at_most_largest_size(favicon);
+    show(favicon);
+    keep(favicon);
+}
+
+void SiteIcon::show(Glib::RefPtr<Gdk::Pixbuf> icon) {
+    icon_ = std::move(icon);
+    // Without an icon of its own the window shows the default one.
+    gtk_window_set_icon(window_.gobj(), icon_ ? icon_->gobj() : nullptr);
+}
+
+void SiteIcon::keep(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
+    if (kept_file_.empty()) return;
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    if (!gdk_pixbuf_save_to_buffer(icon->gobj(), &buffer, &size, "png", nullptr, nullptr)) return;
+    std::string png(buffer, size);
+    g_free(buffer);
+    if (png == kept_png_) return;
+    // What is kept only saves a moment at the next start: a write that fails
+    // costs nothing else, and is not worth a message.
+    const auto folder = Glib::path_get_dirname(kept_file_);
+    if (g_mkdir_with_parents(folder.c_str(), 0700) == 0 &&
+        g_file_set_contents_full(kept_file_.c_str(), png.data(), static_cast<gssize>(png.size()),
+                                 G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr)) {
+        kept_png_ = std::move(png);
+    }
+}
+
+void SiteIcon::forget() {
+    show({});
+    if (!kept_file_.empty()) g_unlink(kept_file_.c_str());
+    kept_png_.clear();
+}
+
+}  // namespace vantor

@@ -1,0 +1,251 @@
+#include "file_changes.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace vantor {
+
+namespace {
+
+struct GFreeDeleter {
+    void operator()(gchar* p) const { g_free(p); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+std::string folder_of(const std::string& path) {
+    return GText(g_path_get_dirname(path.c_str())).get();
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string failure(const std::string& what, const std::string& path, int error_number) {
+    return "cannot " + what + " " + path + ": " + g_strerror(error_number);
+}
+
+// GLib's file errors name the temporary file they failed on and end with the
+// system's reason; the reason alone is what the user needs next to the path.
+std::string reason_of(const GError* error) {
+    const std::string message = error->message;
+    const auto colon = message.rfind(": ");
+    return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path) == 0 ? 0 : -1;
+}
+
+// Deletes a folder and what it holds, depth first; links are removed, never
+// followed.
+bool delete_tree(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode)) return ::remove(path.c_str()) == 0;
+    return nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+}  // namespace
+
+void FileChanges::write(std::string path, std::string bytes, int mode) {
+    changes_.push_back(
+        {Change::Kind::Write, std::move(path), std::move(bytes), mode, {}, {}, false});
+}
+
+void FileChanges::link(std::string path, std::string target) {
+    changes_.push_back({Change::Kind::Link, std::move(path), std::move(target), 0, {}, {}, false});
+}
+
+void FileChanges::remove(std::string path) {
+    changes_.push_back({Change::Kind::Remove, std::move(path), {}, 0, {}, {}, false});
+}
+
+void FileChanges::remove_tree(std::string path) {
+    changes_.push_back({Change::Kind::RemoveTree, std::move(path), {}, 0, {}, {}, false});
+}
+
+std::string FileChanges::aside_name(const std::string& path) {
+    // Hidden, so that neither the desktop nor the list of web apps counts it,
+    // and made of this process alone, so that it names no one else's file.
+    return folder_of(path) + "/.vantor-webapp." + std::to_string(getpid()) + "." +
+           std::to_string(++names_used_);
+}
+
+bool FileChanges::make_folder(const std::string& folder, std::string& error) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        error = failure("make the folder", folder, ENOTDIR);
+        return false;
+    }
+    if (errno != ENOENT) {
+        error = failure("reach the folder", folder, errno);
+        return false;
+    }
+    const auto parent = folder_of(folder);
+    if (parent != folder && !make_folder(parent, error)) return false;
+    if (g_mkdir(folder.c_str(), 0700) != 0) {
+        error = failure("make the folder", folder, errno);
+        return false;
+    }
+    made_folders_.push_back(folder);
+    return true;
+}
+
+bool FileChanges::stage(Change& change, std::string& error) {
+    switch (change.kind) {
+        case Change::Kind::Write:
+        case Change::Kind::Link: {
+            if (!make_folder(folder_of(change.path), error)) return false;
+            change.staged = aside_name(change.path);
+            if (change.kind == Change::Kind::Write) {
+                GError* problem = nullptr;
+                if (!g_file_set_contents_full(change.staged.c_str(), change.content.data(),
+                                              static_cast<gssize>(change.content.size()),
+                                              G_FILE_SET_CONTENTS_CONSISTENT, change.mode,
+                                              &problem)) {
+                    error = "cannot write " + change.path + ": " + reason_of(problem);
+                    g_error_free(problem);
+                    change.staged.clear();
+                    return false;
+                }
+            } else if (symlink(change.content.c_str(), change.staged.c_str()) != 0) {
+                error = failure("make the link", change.path, errno);
+                change.staged.clear();
+                return false;
+            }
+            // A second name for the file the new one replaces, so that it can
+            // come back should a later change fail.
+            if (exists(change.path)) {
+                change.backup = aside_name(change.path);
+                if (::link(change.path.c_str(), change.backup.c_str()) != 0) {
+                    error = failure("replace", change.path, errno);
+                    change.backup.clear();
+                    return false;
+                }
+            }
+            return true;
+        }
+        case Change::Kind::Remove:
+        case Change::Kind::RemoveTree:
+            if (!exists(change.path)) return true;
+            change.staged = aside_name(change.path);
+            if (rename(change.path.c_str(), change.staged.c_str()) != 0) {
+                error = failure("remove", change.path, errno);
+                change.staged.clear();
+                return false;
+            }
+            return true;
+    }
+    return false;
+}
+
+FileChanges::Outcome FileChanges::apply(std::string& error) {
+    for (auto& change : changes_) {
+        if (!stage(change, error)) {
+            roll_back();
+            return Outcome::NotApplied;
+        }
+    }
+    for (auto& change : changes_) {
+        const bool replaces =
+            change.kind == Change::Kind::Write || change.kind == Change::Kind::Link;
+        if (!replaces) continue;
+        if (rename(change.staged.c_str(), change.path.c_str()) != 0) {
+            error = failure("write", change.path, errno);
+            roll_back();
+            return Outcome::NotApplied;
+        }
+        change.committed = true;
+    }
+    // Every change has taken effect; what was replaced or removed goes for good.
+    bool deleted = true;
+    for (auto& change : changes_) {
+        if (!change.backup.empty()) g_unlink(change.backup.c_str());
+        const bool removes =
+            change.kind == Change::Kind::Remove || change.kind == Change::Kind::RemoveTree;
+        if (removes && !change.staged.empty() && !delete_tree(change.staged)) {
+            error = failure("delete everything in", change.staged, errno);
+            deleted = false;
+        }
+    }
+    changes_.clear();
+    made_folders_.clear();
+    return deleted ? Outcome::Applied : Outcome::LeftoversRemain;
+}
+
+void FileChanges::roll_back() {
+    for (auto it = changes_.rbegin(); it != changes_.rend(); ++it) {
+        auto& change = *it;
+        switch (change.kind) {
+            case Change::Kind::Write:
+            case Change::Kind::Link:
+                if (change.committed) {
+                    if (!change.backup.empty()) {
+                        rename(change.backup.c_str(), change.path.c_str());
+                    } else {
+                        g_unlink(change.path.c_str());
+                    }
+                } else {
+                    if (!change.staged.empty()) g_unlink(change.staged.c_str());
+                    if (!change.backup.empty()) g_unlink(change.backup.c_str());
+                }
+                break;
+            case Change::Kind::Remove:
+            case Change::Kind::RemoveTree:
+                if (!change.staged.empty()) rename(change.staged.c_str(), change.path.c_str());
+                break;
+        }
+        change.staged.clear();
+        change.backup.clear();
+        change.committed = false;
+    }
+    for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it)
+        g_rmdir(it->c_str());
+    made_folders_.clear();
+}
+
+SmallFile read_small_file(const std::string& path, std::size_t max_size) {
+    // O_NONBLOCK lets the open of a FIFO return at once, so fstat can turn it down.
+    const int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) return {SmallFile::Outcome::Missing, {}, {}};
+        return {SmallFile::Outcome::Unreadable, {}, g_strerror(errno)};
+    }
+    SmallFile file{SmallFile::Outcome::Read, {}, {}};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file = {SmallFile::Outcome::Unreadable, {}, "not a regular file"};
+    } else if (static_cast<std::size_t>(info.st_size) > max_size) {
+        file = {SmallFile::Outcome::Unreadable, {}, "far too large"};
+    } else {
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                file = {SmallFile::Outcome::Unreadable, {}, g_strerror(errno)};
+                break;
+            }
+            file.text.append(buffer, static_cast<std::size_t>(got));
+            if (file.text.size() > max_size) {
+                file = {SmallFile::Outcome::Unreadable, {}, "far too large"};
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return file;
+}
+
+}  // namespace vantor

@@ -1,0 +1,70 @@
+// Changes to several files that the vantor-webapp command makes as one: either
+// all of them take effect or none does. Every new file is written in full
+// beside its place first (atomically, with its mode), every file to go is moved
+// aside; only when all of that worked do the new files take their places. A
+// failure on the way puts every file back as it was and says which file and
+// why. Also the reading of a small file the changes are based on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vantor {
+
+class FileChanges {
+  public:
+    // A file with these bytes and this mode; missing folders are made (0700).
+    void write(std::string path, std::string bytes, int mode);
+    // A symbolic link to target.
+    void link(std::string path, std::string target);
+    // Takes a file or link away; nothing happens when there is none.
+    void remove(std::string path);
+    // Takes a folder away with everything in it, never following a link out
+    // of it; nothing happens when there is none.
+    void remove_tree(std::string path);
+
+    bool empty() const { return changes_.empty(); }
+
+    enum class Outcome {
+        Applied,
+        NotApplied,       // every file is as it was before
+        LeftoversRemain,  // applied, but part of what was removed could not be deleted
+    };
+    // Carries the changes out; error says which file failed and why. Once all
+    // changes took effect, what was replaced or removed is deleted for good.
+    Outcome apply(std::string& error);
+
+  private:
+    struct Change {
+        enum class Kind { Write, Link, Remove, RemoveTree } kind;
+        std::string path;
+        std::string content;  // the bytes, or the link's target
+        int mode = 0;
+        std::string staged;  // the new file beside its place, or the old one moved aside
+        std::string backup;  // a second name of the file a new one replaces
+        bool committed = false;
+    };
+
+    bool stage(Change& change, std::string& error);
+    bool make_folder(const std::string& folder, std::string& error);
+    void roll_back();
+    std::string aside_name(const std::string& path);
+
+    std::vector<Change> changes_;
+    std::vector<std::string> made_folders_;
+    int names_used_ = 0;
+};
+
+// What reading a small file gave: its bytes, or that there is none, or why it
+// could not be read.
+struct SmallFile {
+    enum class Outcome { Read, Missing, Unreadable } outcome;
+    std::string text;
+    std::string error;
+};
+
+// Reads a regular file of at most max_size bytes whole. A directory, a FIFO,
+// a device or a larger file counts as unreadable; a FIFO does not block.
+SmallFile read_small_file(const std::string& path, std::size_t max_size);
+
+}  // namespace vantor

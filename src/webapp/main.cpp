@@ -1,0 +1,86 @@
+// vantor-webapp: makes, lists and removes the web apps of Vantor. Each
+// subcommand is one row of the table below.
+#include <algorithm>
+#include <iostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "web_apps.h"
+
+namespace vantor {
+namespace {
+
+int run_add(const Invocation& invocation) {
+    AddRequest request{invocation.arguments[0], invocation.arguments[1], invocation.value("--icon"),
+                       invocation.has("--force")};
+    return add_web_app(WebAppPlaces::from_environment(), request, std::cout, std::cerr);
+}
+
+int run_list(const Invocation&) {
+    return list_web_apps(WebAppPlaces::from_environment(), std::cout, std::cerr);
+}
+
+int run_remove(const Invocation& invocation) {
+    return remove_web_app(WebAppPlaces::from_environment(), invocation.arguments[0],
+                          invocation.has("--purge"), std::cout, std::cerr);
+}
+
+using Value = OptionSpec::Value;
+
+const std::vector<Subcommand> kSubcommands = {
+    {"add",
+     "NAME ADDRESS",
+     2,
+     2,
+     {{"--icon", Value::Required, "FILE"}, {"--force"}},
+     "Makes the web app NAME that opens ADDRESS, with a launcher in the desktop's list.",
+     &run_add},
+    {"list", "", 0, 0, {}, "Lists the web apps made here, each with its address.", &run_list},
+    {"remove",
+     "NAME",
+     1,
+     1,
+     {{"--purge"}},
+     "Removes the web app's launcher; --purge also its settings, web data and cache.",
+     &run_remove},
+};
+
+}  // namespace
+}  // namespace vantor
+
+int main(int argc, char** argv) {
+    using namespace vantor;
+    const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    const char* program = "vantor-webapp";
+    if (words.empty()) {
+        std::cerr << program << ": a command is missing; see vantor-webapp --help\n";
+        return kBadInput;
+    }
+    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+        std::cout << usage_text(program, kSubcommands);
+        return kDone;
+    }
+    for (const auto& subcommand : kSubcommands) {
+        if (words[0] != subcommand.name) continue;
+        const std::span<const std::string> rest(words.begin() + 1, words.end());
+        for (const auto& word : rest) {
+            if (word == "--") break;
+            if (word == "--help" || word == "-h") {
+                std::cout << "Usage: " << program << " " << usage_line(subcommand) << "\n"
+                          << subcommand.summary << "\n";
+                return kDone;
+            }
+        }
+        try {
+            return subcommand.run(parse_invocation(subcommand, rest));
+        } catch (const UsageError& error) {
+            std::cerr << program << ": " << error.what() << "\n";
+            return kBadInput;
+        }
+    }
+    std::cerr << program << ": there is no command \"" << words[0]
+              << "\"; see vantor-webapp --help\n";
+    return kBadInput;
+}

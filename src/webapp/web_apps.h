@@ -1,0 +1,50 @@
+// The web apps of one user, as the vantor-webapp command makes, lists and
+// removes them: a link to the program named after the web app, its address in
+// the web app's preferences file, and a desktop entry that starts the link.
+// Every change to the user's files is made as one (see file_changes.h).
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace vantor {
+
+// How a command ended, as its exit status.
+enum Status : int { kDone = 0, kFailed = 1, kBadInput = 2 };
+
+// Where a user's web apps and their files are.
+struct WebAppPlaces {
+    std::string preferences_dir;   // the preferences files, as the program reads them
+    std::string data_dir;          // the program's web data, one folder per launch name
+    std::string cache_dir;         // the program's web cache, one folder per launch name
+    std::string links_dir;         // the links named after the web apps
+    std::string icons_dir;         // icons given with --icon, as PNG
+    std::string applications_dir;  // the desktop's entries of the user's own applications
+    std::string program;           // the vantor executable; empty when it was not found
+
+    // The user's XDG folders, as the program itself finds them, and the
+    // program beside this command or in its install prefix.
+    static WebAppPlaces from_environment();
+};
+
+struct AddRequest {
+    std::string name;
+    std::string address;
+    std::optional<std::string> icon_file;
+    bool force = false;
+};
+
+// Makes the web app (or, with force, makes it again); messages go to errors.
+Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::ostream& out,
+                   std::ostream& errors);
+
+// One line per web app: its name, a tab, and the address it opens.
+Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream& errors);
+
+// Takes the web app's link and desktop entry away; with purge also its
+// records, web data and cache.
+Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool purge,
+                      std::ostream& out, std::ostream& errors);
+
+}  // namespace vantor

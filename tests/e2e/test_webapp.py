@@ -1,0 +1,331 @@
+"""The vantor-webapp command through the real programs: add writes the link,
+the address record (foreign lines kept byte for byte, the old record replaced
+in its place, mode 0600) and a desktop entry that desktop-file-validate
+accepts and that, started as a launcher starts it, opens the address in a
+window whose class is the name and whose icon becomes the site's; list shows
+what add made; remove keeps the settings so add brings the web app back, and
+remove --purge takes the records, web data and cache and nothing else; every
+bad input is one line on stderr, status 2 and no file changed; a write that
+fails says so and leaves every file as it was."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import unittest
+
+from desktop import (Screen, kill, launch, png_of, snapshot, wait_gone, xprop_class,
+                     xprop_quoted)
+from harness import VANTOR, Home, Server, mount, private_mounts, unmount, wait_for
+
+WEBAPP = os.environ.get("VANTOR_WEBAPP_BIN",
+                        os.path.join(os.path.dirname(__file__), "../../build/vantor-webapp"))
+HEADER = b"# Vantor prefs\n"
+RED = 0xffff0000
+
+# Set once, before any thread runs: mounts made by a test stay private to it.
+MOUNTS_UNAVAILABLE = None
+
+
+def setUpModule():
+    global MOUNTS_UNAVAILABLE
+    MOUNTS_UNAVAILABLE = private_mounts()
+
+
+class WebAppCommand(unittest.TestCase):
+    def setUp(self):
+        self.home = Home()
+        env = self.home.env()
+        self.data = env["XDG_DATA_HOME"]
+        self.cache = env["XDG_CACHE_HOME"]
+        self.links = os.path.join(self.data, "vantor-webapp/bin")
+        self.applications = os.path.join(self.data, "applications")
+        self.mounted = []
+        self.pids = []
+
+    def tearDown(self):
+        for pid in self.pids:
+            kill(pid)
+        for path in reversed(self.mounted):
+            unmount(path)
+        self.home.cleanup()
+
+    def webapp(self, *args):
+        """Runs the command with the home's folders; gives its status, stdout, stderr."""
+        done = subprocess.run([WEBAPP, *args], env=self.home.env(), cwd=self.home.path,
+                              capture_output=True, timeout=60)
+        return done.returncode, done.stdout.decode(errors="replace"), \
+            done.stderr.decode(errors="replace")
+
+    def add(self, *args):
+        status, out, err = self.webapp("add", *args)
+        self.assertEqual(status, 0, err)
+        return out
+
+    def entry_path(self, id_name):
+        return os.path.join(self.applications, f"org.vantor.app.{id_name}.desktop")
+
+    def entry(self, id_name):
+        """The entry's values, their escapes read as the specification says."""
+        escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+        unescape = lambda value: re.sub(r"\\(.)", lambda m: escapes[m.group(1)], value)  # noqa
+        with open(self.entry_path(id_name), encoding="utf-8") as f:
+            return {key: unescape(value) for key, value in
+                    (line.rstrip("\n").split("=", 1) for line in f if "=" in line)}
+
+    def assert_valid_entry(self, path):
+        if not shutil.which("desktop-file-validate"):
+            self.skipTest("desktop-file-validate (desktop-file-utils) is not installed")
+        done = subprocess.run(["desktop-file-validate", path], capture_output=True, text=True)
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
+
+    def make_read_only(self, folder):
+        """Read-only for everyone, root included (a read-only bind mount)."""
+        if MOUNTS_UNAVAILABLE:
+            self.skipTest(f"cannot mount in a private namespace: {MOUNTS_UNAVAILABLE}")
+        mount("--bind", folder, folder)
+        self.mounted.append(folder)
+        mount("-o", "remount,bind,ro", folder)
+
+    # -- add, and the web app started from its desktop entry -----------------
+
+    def test_add_makes_a_launcher_that_opens_the_address_in_a_window_of_the_names_class(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        server.serve("/red.png", png_of((255, 0, 0), 32), content_type="image/png")
+        server.serve("/app", "<title>the app</title><link rel=icon href=/red.png><p>app")
+        address = server.url("/app")
+        # Quotes, "$", "`", "\\" and blanks: the launcher must pass the name through as it is.
+        name = 'Team "Chat" $HOME `id` \\o'
+        file_name = 'vntr_team "chat" $home `id` \\o.ini'
+        foreign = (HEADER + b"# a comment the user wrote \xe2\x80\x94 keep it\n"
+                   + b"https://other.example/\tOther;\n"
+                   + b"junk \xff\xfe not utf-8\n")
+        old_record = b"https://old.example/\t" + name.encode() + b";\n"
+        self.home.write_prefs(file_name, foreign + old_record + b"win:10:60:700:500\n")
+
+        out = self.add(name, address)
+        self.assertIn(self.entry_path("Team__Chat___HOME__id___o"), out)
+
+        link = os.path.join(self.links, name)
+        self.assertEqual(os.readlink(link), os.path.realpath(VANTOR))
+        self.assertEqual(self.home.read_prefs(file_name),
+                         foreign + address.encode() + b"\t" + name.encode() + b";\n"
+                         + b"win:10:60:700:500\n", "the record replaced in its place")
+        self.assertEqual(stat.S_IMODE(os.stat(self.home.prefs_path(file_name)).st_mode), 0o600)
+        entry_path = self.entry_path("Team__Chat___HOME__id___o")
+        self.assert_valid_entry(entry_path)
+        entry = self.entry("Team__Chat___HOME__id___o")
+        self.assertEqual((entry["Name"], entry["StartupWMClass"]), (name, name))
+        self.assertEqual(entry["Icon"],
+                         os.path.join(os.path.dirname(os.path.realpath(VANTOR)),
+                                      "vntr064@3x.png"), "Vantor's picture before the site's")
+        self.assertEqual(self.webapp("list"), (0, f"{name}\t{address}\n", ""))
+
+        screen = Screen()
+        self.addCleanup(screen.close)
+        launch(entry_path, self.home.env(), self.home.path)
+        window = wait_for(lambda: next(iter(screen.windows_of_class(name)), None),
+                          what="the web app's window")
+        pid = screen.pid(window)
+        self.pids.append(pid)
+        self.assertEqual(xprop_class(window.id),
+                         f"WM_CLASS(STRING) = {xprop_quoted(name)}, {xprop_quoted(name)}")
+        self.assertEqual(os.readlink(f"/proc/{pid}/exe"), os.path.realpath(VANTOR))
+        wait_for(lambda: server.requested("/app"), what="the address loaded")
+        self.assertEqual(screen.title(window), address)
+        wait_for(lambda: [image[2] for image in screen.icon(window)] == [RED],
+                 what="the site's icon on the window")
+        screen.close_window(window)
+        wait_gone(pid)
+
+    def test_web_apps_side_by_side_are_apart_and_one_web_app_runs_twice(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        server.serve("/", "<title>home</title>")
+        self.add("Mail", server.url("/"))
+        self.add("Chat", server.url("/"))
+        screen = Screen()
+        self.addCleanup(screen.close)
+        for name in ("Mail", "Chat", "Mail"):
+            shown = len(screen.windows_of_class(name))
+            launch(self.entry_path(name), self.home.env(), self.home.path)
+            wait_for(lambda: len(screen.windows_of_class(name)) == shown + 1,
+                     what=f"a window of {name}")
+        windows = screen.windows_of_class("Mail") + screen.windows_of_class("Chat")
+        self.pids += [screen.pid(window) for window in windows]
+        self.assertEqual([window.get_wm_class() for window in windows],
+                         [("Mail", "Mail"), ("Mail", "Mail"), ("Chat", "Chat")])
+        self.assertEqual(len(set(self.pids)), 3, "three programs, none handed over to another")
+
+    def test_an_icon_given_or_remembered_from_the_site_is_the_launchers(self):
+        svg = os.path.join(self.home.path, "chat.svg")
+        with open(svg, "w") as f:
+            f.write('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">'
+                    '<rect width="48" height="48" fill="#00ff00"/></svg>')
+        self.add("Chat", "chat.example.org", "--icon", svg)
+        given = os.path.join(self.data, "vantor-webapp/icons/org.vantor.app.Chat.png")
+        self.assertEqual(self.entry("Chat")["Icon"], given)
+        with open(given, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n", "kept as a PNG image")
+        self.assert_valid_entry(self.entry_path("Chat"))
+
+        # Once the site has been opened, its remembered icon; the given one goes.
+        site_icon = os.path.join(self.data, "vantor/chat/site-icon.png")
+        os.makedirs(os.path.dirname(site_icon))
+        with open(site_icon, "wb") as f:
+            f.write(png_of((255, 0, 0), 16))
+        self.add("Chat", "https://chat.example.org/", "--force")
+        self.assertEqual(self.entry("Chat")["Icon"], site_icon)
+        self.assertFalse(os.path.exists(given))
+
+    # -- remove ----------------------------------------------------------------
+
+    def test_remove_keeps_the_settings_so_add_brings_the_app_back_and_purge_takes_them(self):
+        foreign = HEADER + b"# my note\n" + b"https://other.example/\tOther;\n"
+        self.home.write_prefs("vntr_portal.ini", foreign)
+        self.add("Portal", "https://portal.example/")
+        self.add("Other", "https://other.example/")
+        for root in (self.data, self.cache):
+            for name in ("portal", "other"):
+                os.makedirs(os.path.join(root, "vantor", name, "deep"))
+                with open(os.path.join(root, "vantor", name, "deep/cookies"), "wb") as f:
+                    f.write(b"login")
+        settings = self.home.read_prefs("vntr_portal.ini")
+        others = lambda: snapshot(self.home.path, leave_out=(  # noqa: E731
+            ".local/share/vantor-webapp/bin/Portal", ".config/vntr_portal.ini",
+            ".local/share/applications/org.vantor.app.Portal.desktop",
+            ".local/share/vantor/portal", ".cache/vantor/portal"))
+        before = others()
+
+        self.assertEqual(self.webapp("remove", "Portal")[0], 0)
+        self.assertFalse(os.path.lexists(os.path.join(self.links, "Portal")))
+        self.assertFalse(os.path.exists(self.entry_path("Portal")))
+        self.assertEqual(self.home.read_prefs("vntr_portal.ini"), settings)
+        self.assertTrue(os.path.exists(os.path.join(self.data, "vantor/portal/deep/cookies")))
+        self.assertEqual(self.webapp("list"), (0, "Other\thttps://other.example/\n", ""))
+
+        self.add("Portal", "https://portal.example/")
+        self.assertEqual(self.home.read_prefs("vntr_portal.ini"), settings, "the same record")
+
+        self.assertEqual(self.webapp("remove", "Portal", "--purge")[0], 0)
+        self.assertEqual(self.home.read_prefs("vntr_portal.ini"), foreign,
+                         "the name's record went, the other lines stayed")
+        for root in (self.data, self.cache):
+            self.assertFalse(os.path.exists(os.path.join(root, "vantor/portal")))
+        self.assertEqual(others(), before, "nothing of another web app changed")
+
+        # A file that held nothing but the name's own lines goes with them.
+        self.add("Solo", "https://solo.example/")
+        self.assertEqual(self.webapp("remove", "--purge", "Solo")[0], 0)
+        self.assertFalse(os.path.exists(self.home.prefs_path("vntr_solo.ini")))
+
+    # -- bad input and failed writes -------------------------------------------
+
+    def test_every_bad_input_is_one_line_on_stderr_status_2_and_changes_nothing(self):
+        self.add("Mail", "https://mail.example.org/")
+        self.add("Portal_x", "https://portal.example/")
+        icon_text = os.path.join(self.home.path, "notes.txt")
+        with open(icon_text, "w") as f:
+            f.write("no picture here\n")
+        broken_png = os.path.join(self.home.path, "broken.png")
+        with open(broken_png, "wb") as f:
+            f.write(png_of((1, 2, 3), 64)[:60])
+        cases = [
+            ("no command", [], "command is missing"),
+            ("unknown command", ["frobnicate"], 'no command "frobnicate"'),
+            ("unknown option", ["add", "Portal", "https://p.example/", "--colour"],
+             "no option --colour"),
+            ("an option where none fits", ["list", "--purge"], "no option --purge"),
+            ("missing address", ["add", "Portal"], "usage: vantor-webapp add NAME ADDRESS"),
+            ("one argument too many", ["remove", "Mail", "Portal"], "usage"),
+            ("icon without a file", ["add", "Portal", "https://p.example/", "--icon"],
+             "--icon needs a FILE"),
+            ("empty name", ["add", "", "https://p.example/"], "the name is empty"),
+            ("name with a slash", ["add", "a/b", "https://p.example/"], '"/"'),
+            ("name with a leading dot", ["add", ".hidden", "https://p.example/"], '"."'),
+            ("name with a line break", ["add", "a\nb", "https://p.example/"], "control"),
+            ("name with a percent sign", ["add", "100%", "https://p.example/"], '"%"'),
+            ("name that is not UTF-8", ["add", b"caf\xe9", "https://p.example/"], "UTF-8"),
+            ("name the program reads otherwise", ["add", "setup.exe", "https://p.example/"],
+             'read this name as'),
+            ("name too long", ["add", "a" * 247, "https://p.example/"], "too long"),
+            ("ftp address", ["add", "Portal", "ftp://files.example/"], "not ftp:"),
+            ("script address", ["add", "Portal", "javascript:alert(1)"], "not javascript:"),
+            ("a word, no address", ["add", "Portal", "intranet"], "no web address"),
+            ("blank in the address", ["add", "Portal", "https://p.example/a b"], "blanks"),
+            ("name exists", ["add", "Mail", "https://other.example/"], "exists already"),
+            ("the launcher of another name",
+             ["add", "Portal x", "https://p.example/", "--force"], "another application"),
+            ("icon missing", ["add", "Portal", "https://p.example/", "--icon", "/nowhere.png"],
+             "cannot be read"),
+            ("icon is a folder", ["add", "Portal", "https://p.example/", "--icon",
+                                  self.home.path], "is not a file"),
+            ("icon is text", ["add", "Portal", "https://p.example/", "--icon", icon_text],
+             "is no image"),
+            ("icon is a broken image", ["add", "Portal", "https://p.example/", "--icon",
+                                        broken_png], "cannot be read as an image"),
+            ("remove what is not there", ["remove", "Nobody"], 'no web app named "Nobody"'),
+            ("remove a bad name", ["remove", "../Mail"], '"/"'),
+        ]
+        before = snapshot(self.home.path)
+        for case, args, message in cases:
+            with self.subTest(case):
+                status, out, err = self.webapp(*args)
+                self.assertEqual(status, 2, err)
+                self.assertEqual(out, "")
+                self.assertTrue(err.startswith("vantor-webapp: ") and err.count("\n") == 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(snapshot(self.home.path), before)
+
+    def test_a_write_that_fails_says_so_and_leaves_every_file_as_it_was(self):
+        self.add("Portal", "https://portal.example/")
+        self.home.write_prefs("vntr_mail.ini", HEADER + b"# mine\n")
+        os.makedirs(os.path.join(self.cache, "vantor/portal"))
+
+        def applications_read_only():
+            self.make_read_only(self.applications)
+
+        def applications_a_file():
+            shutil.rmtree(self.applications)
+            with open(self.applications, "w") as f:
+                f.write("not a folder\n")
+
+        def cache_read_only():
+            self.make_read_only(os.path.join(self.cache, "vantor"))
+
+        cases = [
+            ("read-only applications folder", applications_read_only,
+             ["add", "Mail", "https://mail.example/"], "Read-only file system"),
+            ("a file where the applications folder belongs", applications_a_file,
+             ["add", "Mail", "https://mail.example/"], "Not a directory"),
+            ("read-only cache folder at a purge", cache_read_only,
+             ["remove", "Portal", "--purge"], "Read-only file system"),
+        ]
+        for case, fault, args, reason in cases:
+            with self.subTest(case):
+                fault()
+                before = snapshot(self.home.path)
+                status, out, err = self.webapp(*args)
+                self.assertEqual(status, 1, err)
+                self.assertIn(reason, err)
+                self.assertIn("nothing was changed", err)
+                self.assertEqual(snapshot(self.home.path), before)
+                for path in reversed(self.mounted):
+                    unmount(path)
+                self.mounted.clear()
+                if os.path.isfile(self.applications):
+                    os.remove(self.applications)
+                    os.makedirs(self.applications)
+
+    def test_help_lists_every_command(self):
+        status, out, err = self.webapp("--help")
+        self.assertEqual((status, err), (0, ""))
+        for usage in ("add NAME ADDRESS [--icon FILE] [--force]", "list",
+                      "remove NAME [--purge]"):
+            self.assertIn(f"  {usage}\n", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
