@@ -16,6 +16,7 @@
 #include "system/config.h"
 #include "system/update_check.h"
 #include "version_text.h"
+#include "web/downloads.h"
 #include "web/web_context.h"
 #include "web/web_view.h"
 #include "windows/main_window.h"
@@ -72,6 +73,8 @@ void App::on_activate() {
 
 void App::on_shutdown() {
     quitting_ = true;
+    // Running downloads stop and their partial files go; nothing waits for them.
+    if (downloads_) downloads_->cancel_all();
     // The program ends now, whatever the version check is waiting for.
     update_check_.reset();
     // A save whose password is still being hashed finishes first: it is the
@@ -125,8 +128,19 @@ WebContext& App::web_context() {
         web_context_ =
             std::make_unique<WebContext>(Glib::build_filename(platform_.data_dir, folder),
                                          Glib::build_filename(platform_.cache_dir, folder));
+        downloads_ = std::make_unique<Downloads>(*web_context_, platform_.download_dir,
+                                                 launch_name_, platform_.open_uri);
     }
     return *web_context_;
+}
+
+Downloads& App::downloads() {
+    web_context();
+    return *downloads_;
+}
+
+void App::open_outside(const std::string& uri) {
+    platform_.open_uri(uri);
 }
 
 WebView* App::popup_for(WebView& opener, bool user_gesture) {

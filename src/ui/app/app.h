@@ -22,6 +22,7 @@
 namespace vantor {
 
 class AboutWindow;
+class Downloads;
 class MainWindow;
 class MessageBox;
 class PasswordDialog;
@@ -59,6 +60,8 @@ class App : public Gtk::Application, private WindowHost {
     bool handles(std::string_view action) const override;
     void carry_out(const std::string& action) override;
     WebView* popup_for(WebView& opener, bool user_gesture) override;
+    void open_outside(const std::string& uri) override;
+    Downloads& downloads() override;
 
     void on_shutdown();
     void on_about();
@@ -90,6 +93,7 @@ class App : public Gtk::Application, private WindowHost {
     bool read_failed_ = false;
     bool popups_blocked_ = false;
     std::unique_ptr<WebContext> web_context_;
+    std::unique_ptr<Downloads> downloads_;  // of the web context's pages
     std::unique_ptr<MainWindow> main_window_;
     std::unique_ptr<PreferencesDialog> preferences_dialog_;
     std::unique_ptr<PasswordDialog> password_dialog_;

@@ -3,6 +3,8 @@
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
 
+#include "address.h"
+
 namespace vantor {
 
 namespace {
@@ -39,7 +41,12 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
       view_(std::make_unique<WebView>(context)),
       menu_bar_(std::make_unique<MenuBar>(
           accels_, [this](std::string_view action) { return handles(action); },
-          [this](const std::string& action) { carry_out(action); })) {
+          [this](const std::string& action) { carry_out(action); })),
+      link_overlay_(std::make_unique<LinkOverlay>(*view_)),
+      navigation_policy_(std::make_unique<NavigationPolicy>(
+          *view_, [this](const std::string& uri) { host_.open_outside(uri); },
+          [this](const std::string& uri) { open_popup(uri); })),
+      download_bar_(std::make_unique<DownloadBar>(host_.downloads())) {
     set_name("main-window");
     set_title("Untitled");
     set_default_size(kDesignWidth, kDesignHeight);
@@ -54,7 +61,9 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);
-    content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
+    // The downloads run along the bottom, below the page.
+    content_.pack_end(*download_bar_, Gtk::PACK_SHRINK);
+    content_.pack_end(*link_overlay_, Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
     // The editing commands are available while the page has the focus.
@@ -83,7 +92,17 @@ void MainWindow::carry_out(const std::string& action) {
 
 void MainWindow::show_address(const std::string& address, std::string_view launch) {
     set_title(address);
+    navigation_policy_->set_app_address(resolve_address(address).uri);
     view_->show_address(address, launch);
+}
+
+void MainWindow::open_popup(const std::string& uri) {
+    WebView* popup = host_.popup_for(*view_, true);
+    if (popup == nullptr) return;
+    webkit_web_view_load_uri(popup->get(), uri.c_str());
+    // The engine tells a window it made itself when to show; this one the
+    // program made, and it shows with its page on the way.
+    popup->signal_ready_to_show().emit();
 }
 
 void MainWindow::place(const WindowGeometry& stored) {

@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "web/navigation_policy.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
+#include "windows/download_bar.h"
+#include "windows/link_overlay.h"
 #include "windows/menu_bar.h"
 #include "windows/window_host.h"
 
@@ -43,12 +46,17 @@ class MainWindow : public DocumentWindow {
   private:
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
+    void open_popup(const std::string& uri);
 
     WindowHost& host_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
     std::unique_ptr<WebView> view_;
     std::unique_ptr<MenuBar> menu_bar_;
+    // Links that leave the site, the address under the pointer, downloads.
+    std::unique_ptr<LinkOverlay> link_overlay_;
+    std::unique_ptr<NavigationPolicy> navigation_policy_;
+    std::unique_ptr<DownloadBar> download_bar_;
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;

@@ -7,6 +7,7 @@
 
 namespace vantor {
 
+class Downloads;
 class WebView;
 
 class WindowHost {
@@ -19,6 +20,13 @@ class WindowHost {
     // A page asks for a new window: the view of a new pop-up window sharing its
     // session, or nullptr when the window is refused.
     virtual WebView* popup_for(WebView& opener, bool user_gesture) = 0;
+
+    // Hands an address to the system: a web address to the browser, any
+    // other to the handler of its scheme (mail, telephone, ...).
+    virtual void open_outside(const std::string& uri) = 0;
+
+    // The downloads of the pages' web session.
+    virtual Downloads& downloads() = 0;
 
   protected:
     ~WindowHost() = default;
