@@ -178,10 +178,23 @@ bool Downloads::name_taken(const std::string& name) const {
 void Downloads::on_received_data(WebKitDownload*, guint64, gpointer data) {
     auto* download = static_cast<Download*>(data);
     Downloads* owner = download->owner;
+    if (owner->report_pending_) return;
     const gint64 now = g_get_monotonic_time();
-    if (now - owner->last_report_ < kReportInterval) return;
-    owner->last_report_ = now;
-    owner->changed_.emit();
+    if (now - owner->last_report_ >= kReportInterval) {
+        owner->last_report_ = now;
+        owner->changed_.emit();
+        return;
+    }
+    // Reported a moment later, so the last data that came shows too.
+    owner->report_pending_ = true;
+    Glib::signal_timeout().connect_once(sigc::track_obj(
+                                            [owner] {
+                                                owner->report_pending_ = false;
+                                                owner->last_report_ = g_get_monotonic_time();
+                                                owner->changed_.emit();
+                                            },
+                                            *owner),
+                                        kReportInterval / 1000);
 }
 
 void Downloads::on_failed(WebKitDownload*, GError* error, gpointer data) {

@@ -78,7 +78,8 @@ class Downloads : public sigc::trackable {
     DesktopNotifications notifications_;
     std::map<Id, std::unique_ptr<Download>> downloads_;
     Id next_id_ = 1;
-    gint64 last_report_ = 0;  // monotonic time of the last progress report
+    gint64 last_report_ = 0;       // monotonic time of the last progress report
+    bool report_pending_ = false;  // one comes once the interval has passed
     sigc::signal<void()> changed_;
     SignalConnection download_started_;
 };
