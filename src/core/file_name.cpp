@@ -92,11 +92,10 @@ std::string safe_file_name(std::string_view suggested) {
     std::string safe = safe_characters(name);
     const auto first = safe.find_first_not_of(". ");
     safe.erase(0, first == std::string::npos ? safe.size() : first);
+    safe = fit(safe, kMaxFileNameBytes);
+    // Trailing blanks go after the cut, which may have made new ones.
     const auto last = safe.find_last_not_of(' ');
     safe.erase(last == std::string::npos ? 0 : last + 1);
-    safe = fit(safe, kMaxFileNameBytes);
-    // Cutting may leave a blank at the end of the name part: harmless, but a
-    // name of blanks alone would have been trimmed to nothing above.
     return safe.empty() ? std::string(kFallbackFileName) : safe;
 }
 

@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"LongNameKeepsExtension", kLong + ".pdf",
                              std::string(251, 'a') + ".pdf"},
                     NameCase{"LongNameWithoutExtension", kLong, std::string(255, 'a')},
+        NameCase{"CutAtABlank", std::string(254, 'a') + "  tail", std::string(254, 'a')},
                     NameCase{"LongNameOfInvalidBytes", "a" + std::string(300, '\xc3') + ".txt",
                              "a" + std::string(250, '_') + ".txt"}),
     [](const auto& info) { return std::string(info.param.name); });
