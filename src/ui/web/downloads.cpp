@@ -49,7 +49,12 @@ bool move_without_replacing(const std::string& from, const std::string& to, int&
         return true;
     }
     error = errno;
-    if (error == EEXIST || name_exists(to)) return false;
+    if (error == EEXIST) return false;
+    // Nor links (FAT): a plain rename, once the name is seen to be free.
+    if (name_exists(to)) {
+        error = EEXIST;
+        return false;
+    }
     if (g_rename(from.c_str(), to.c_str()) == 0) return true;
     error = errno;
     return false;
@@ -160,6 +165,10 @@ bool Downloads::decide_destination(Download& download, const std::string& sugges
     download.name = name;
     download.partial_path = Glib::build_filename(folder_, partial_file_name(name));
     GText uri(g_filename_to_uri(download.partial_path.c_str(), nullptr, nullptr));
+    if (!uri) {
+        fail(download, "The download folder " + folder_ + " is no absolute path.");
+        return true;
+    }
     webkit_download_set_destination(download.download.get(), uri.get());
     changed();
     return true;
@@ -222,13 +231,19 @@ void Downloads::cancel(Id id) {
 void Downloads::finish(Download& download) {
     if (download.ended) return;
     download.ended = true;
-    const std::string final_path = Glib::build_filename(folder_, download.name);
     if (download.why_failed.empty()) {
         // A server that closes the connection early may still have said how
-        // much was coming.
+        // much was coming: the length of the body as sent, which is the
+        // file's own unless the server compressed it on the way.
         WebKitURIResponse* response = webkit_download_get_response(download.download.get());
+        SoupMessageHeaders* headers =
+            response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
+        const char* encoding = headers != nullptr
+                                   ? soup_message_headers_get_one(headers, "Content-Encoding")
+                                   : nullptr;
+        const bool as_sent = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
         const guint64 total =
-            response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+            response != nullptr && as_sent ? webkit_uri_response_get_content_length(response) : 0;
         const guint64 received = webkit_download_get_received_data_length(download.download.get());
         if (total > 0 && received < total) {
             GText got(g_format_size(received)), expected(g_format_size(total));
