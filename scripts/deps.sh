@@ -8,7 +8,7 @@ set -euo pipefail
 # it provides without locale-gen.
 build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
        libsoup-3.0-dev libssl-dev libgtest-dev librsvg2-bin libegl-dev locales-all
-       libgdk-pixbuf-2.0-dev)
+       libgdk-pixbuf-2.0-dev libpsl-dev publicsuffix)
 # The fuzz targets: clang with its fuzzer and sanitizer runtimes, and
 # llvm-symbolizer for readable stacks in a report.
 fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)

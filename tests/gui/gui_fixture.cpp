@@ -169,6 +169,7 @@ Platform test_platform(const TempDir& dir, const std::string& launch) {
     platform.data_dir = dir.path() + "/data/vantor";
     platform.cache_dir = dir.path() + "/cache/vantor";
     platform.update_site = "http://127.0.0.1:9";
+    platform.download_dir = dir.path() + "/downloads";
     platform.open_uri = [](const std::string&) {};
     return platform;
 }

@@ -19,6 +19,7 @@
 #include "system/update_check.h"
 #include "version_text.h"
 #include "web/permission_policy.h"
+#include "web/downloads.h"
 #include "web/web_context.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -79,6 +80,8 @@ void App::on_activate() {
 
 void App::on_shutdown() {
     quitting_ = true;
+    // Running downloads stop and their partial files go; nothing waits for them.
+    if (downloads_) downloads_->cancel_all();
     // The program ends now, whatever the version check is waiting for.
     update_check_.reset();
     // A save whose password is still being hashed finishes first: it is the
@@ -135,6 +138,8 @@ WebContext& App::web_context() {
         // Before any page: the context asks it for the notification answers.
         permission_policy_ = std::make_unique<PermissionPolicy>(
             *web_context_, Glib::build_filename(platform_.data_dir, folder, kSitePermissionsFile));
+        downloads_ = std::make_unique<Downloads>(*web_context_, platform_.download_dir,
+                                                 launch_name_, platform_.open_uri);
     }
     return *web_context_;
 }
@@ -147,6 +152,15 @@ PermissionPolicy& App::permission_policy() {
 WebNotifications& App::web_notifications() {
     if (!web_notifications_) web_notifications_ = std::make_unique<WebNotifications>(launch_name_);
     return *web_notifications_;
+}
+
+Downloads& App::downloads() {
+    web_context();
+    return *downloads_;
+}
+
+void App::open_outside(const std::string& uri) {
+    platform_.open_uri(uri);
 }
 
 WebView* App::popup_for(WebView& opener, bool user_gesture) {

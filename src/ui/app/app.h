@@ -22,6 +22,7 @@
 namespace vantor {
 
 class AboutWindow;
+class Downloads;
 class MainWindow;
 class MessageBox;
 class PasswordDialog;
@@ -63,6 +64,8 @@ class App : public Gtk::Application, private WindowHost {
     WebView* popup_for(WebView& opener, bool user_gesture) override;
     PermissionPolicy& permission_policy() override;
     WebNotifications& web_notifications() override;
+    void open_outside(const std::string& uri) override;
+    Downloads& downloads() override;
 
     void on_shutdown();
     void on_about();
@@ -97,6 +100,7 @@ class App : public Gtk::Application, private WindowHost {
     // Before the windows, whose pages use them until they go.
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<WebNotifications> web_notifications_;
+    std::unique_ptr<Downloads> downloads_;  // of the web context's pages
     std::unique_ptr<MainWindow> main_window_;
     std::unique_ptr<PreferencesDialog> preferences_dialog_;
     std::unique_ptr<PasswordDialog> password_dialog_;

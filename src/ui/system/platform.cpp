@@ -46,6 +46,8 @@ Platform Platform::from_system(const char* argv0) {
     platform.data_dir = Glib::build_filename(Glib::get_user_data_dir(), "vantor");
     platform.cache_dir = Glib::build_filename(Glib::get_user_cache_dir(), "vantor");
     platform.update_site = kUpdateSite;
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    platform.download_dir = downloads != nullptr ? downloads : g_get_home_dir();
     platform.open_uri = [](const std::string& uri) {
         try {
             Gio::AppInfo::launch_default_for_uri(uri);

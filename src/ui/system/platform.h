@@ -15,6 +15,7 @@ struct Platform {
     std::string data_dir;         // web data (cookies, storage), one folder per launch name
     std::string cache_dir;        // web cache, one folder per launch name
     std::string update_site;      // scheme and host of the version file and download page
+    std::string download_dir;     // where downloaded files go: the user's download folder
     std::function<void(const std::string& uri)> open_uri;  // the system's web browser
 
     // The real system: the executable path from argv[0] (made absolute against
@@ -22,8 +23,9 @@ struct Platform {
     // symlinks, so each link name is a launch name of its own; the kernel's
     // /proc/self/exe when that fails), the XDG config, data and cache folders,
     // the folder of the executable's real file (symlinks resolved, so every
-    // launch name finds the installed files), and the desktop's default
-    // handler for addresses.
+    // launch name finds the installed files), the XDG download folder (the
+    // home folder when none is set), and the desktop's default handler for
+    // addresses.
     static Platform from_system(const char* argv0);
 };
 

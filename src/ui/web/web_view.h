@@ -1,6 +1,7 @@
 // The web view widget that shows a page: the program's one door to WebKit's
-// view. Every C signal of the view is connected here, and what the program
-// needs comes out as sigc++ signals and handlers.
+// view. The view's C signals are connected here, and what the program needs
+// comes out as sigc++ signals and handlers; a policy class beside it
+// (navigation_policy.h) connects the signals of its own concern in one place.
 #pragma once
 
 #include <gdkmm/pixbuf.h>

@@ -8,6 +8,8 @@
 
 #include "web/web_notifications.h"
 
+#include "address.h"
+
 namespace vantor {
 
 namespace {
@@ -47,7 +49,13 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
           [this](const std::string& action) { carry_out(action); })),
       site_icon_(std::make_unique<SiteIcon>(
           *this, *view_,
-          Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))) {
+          Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))),
+
+      link_overlay_(std::make_unique<LinkOverlay>(*view_)),
+      navigation_policy_(std::make_unique<NavigationPolicy>(
+          *view_, [this](const std::string& uri) { host_.open_outside(uri); },
+          [this](const std::string& uri) { open_popup(uri); })),
+      download_bar_(std::make_unique<DownloadBar>(host_.downloads())) {
     set_name("main-window");
     set_title("Untitled");
     // The sizes the program speaks of are those of the page, below the menu bar.
@@ -69,7 +77,9 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
     });
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);
-    content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
+    // The downloads run along the bottom, below the page.
+    content_.pack_end(*download_bar_, Gtk::PACK_SHRINK);
+    content_.pack_end(*link_overlay_, Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
     // The editing commands are available while the page has the focus.
@@ -101,6 +111,7 @@ void MainWindow::show_address(const std::string& address, std::string_view launc
     if (!shown_address_.empty() && address != shown_address_) site_icon_->forget();
     shown_address_ = address;
     set_title(address);
+    navigation_policy_->set_app_address(resolve_address(address).uri);
     view_->show_address(address, launch);
 }
 
@@ -110,6 +121,15 @@ int MainWindow::menu_bar_height() const {
     int minimum = 0, natural = 0;
     menu_bar_->get_preferred_height(minimum, natural);
     return natural;
+}
+
+void MainWindow::open_popup(const std::string& uri) {
+    WebView* popup = host_.popup_for(*view_, true);
+    if (popup == nullptr) return;
+    webkit_web_view_load_uri(popup->get(), uri.c_str());
+    // The engine tells a window it made itself when to show; this one the
+    // program made, and it shows with its page on the way.
+    popup->signal_ready_to_show().emit();
 }
 
 void MainWindow::place(const WindowGeometry& stored) {

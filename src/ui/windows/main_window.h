@@ -13,9 +13,12 @@
 
 #include "web/permission_prompt.h"
 #include "web/site_icon.h"
+#include "web/navigation_policy.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
+#include "windows/download_bar.h"
+#include "windows/link_overlay.h"
 #include "windows/menu_bar.h"
 #include "windows/window_host.h"
 
@@ -49,6 +52,7 @@ class MainWindow : public DocumentWindow {
     int menu_bar_height() const;
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
+    void open_popup(const std::string& uri);
 
     WindowHost& host_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
@@ -57,6 +61,10 @@ class MainWindow : public DocumentWindow {
     std::unique_ptr<MenuBar> menu_bar_;
     std::unique_ptr<SiteIcon> site_icon_;
     std::string shown_address_;
+    // Links that leave the site, the address under the pointer, downloads.
+    std::unique_ptr<LinkOverlay> link_overlay_;
+    std::unique_ptr<NavigationPolicy> navigation_policy_;
+    std::unique_ptr<DownloadBar> download_bar_;
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;

@@ -9,6 +9,7 @@ namespace vantor {
 
 class PermissionPolicy;
 class WebNotifications;
+class Downloads;
 class WebView;
 
 class WindowHost {
@@ -26,6 +27,12 @@ class WindowHost {
     // notices of its pages: one of each, shared by every page window.
     virtual PermissionPolicy& permission_policy() = 0;
     virtual WebNotifications& web_notifications() = 0;
+    // Hands an address to the system: a web address to the browser, any
+    // other to the handler of its scheme (mail, telephone, ...).
+    virtual void open_outside(const std::string& uri) = 0;
+
+    // The downloads of the pages' web session.
+    virtual Downloads& downloads() = 0;
 
   protected:
     ~WindowHost() = default;

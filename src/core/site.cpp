@@ -1,0 +1,72 @@
+#include "site.h"
+
+#include <glib.h>
+#include <libpsl.h>
+
+#include <memory>
+
+#include "text.h"
+
+namespace vantor {
+
+namespace {
+
+struct GFreeDeleter {
+    void operator()(gchar* p) const { g_free(p); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+struct GUriDeleter {
+    void operator()(GUri* uri) const { g_uri_unref(uri); }
+};
+
+// The list the system keeps up to date (Debian's publicsuffix package), or
+// the one built into libpsl where the system has none. Loaded once and kept
+// for the life of the program.
+const psl_ctx_t* suffix_list() {
+    static const psl_ctx_t* const list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest != nullptr ? latest : psl_builtin();
+    }();
+    return list;
+}
+
+// The host as the list spells its entries: lower case, ASCII (punycode), and
+// without the trailing dot of a fully qualified name.
+std::string normalised_host(const char* host) {
+    GText ascii(g_hostname_to_ascii(host));
+    std::string normal = lower(ascii ? ascii.get() : host);
+    while (!normal.empty() && normal.back() == '.')
+        normal.pop_back();
+    return normal;
+}
+
+std::string registrable_domain(const std::string& host) {
+    if (host.empty() || g_hostname_is_ip_address(host.c_str())) return host;
+    const psl_ctx_t* list = suffix_list();
+    const char* domain = list != nullptr ? psl_registrable_domain(list, host.c_str()) : nullptr;
+    // psl_registrable_domain points into the host it was given.
+    return domain != nullptr ? std::string(domain) : host;
+}
+
+}  // namespace
+
+std::optional<std::string> site_of(std::string_view address) {
+    const std::string text(address);
+    if (text.find('\0') != std::string::npos) return std::nullopt;
+    std::unique_ptr<GUri, GUriDeleter> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri) return std::nullopt;
+    const std::string scheme = lower(g_uri_get_scheme(uri.get()));
+    const char* host = g_uri_get_host(uri.get());
+    if (scheme == "file") return "file://" + normalised_host(host != nullptr ? host : "");
+    if (scheme != "http" && scheme != "https") return std::nullopt;
+    if (host == nullptr || *host == '\0') return std::nullopt;
+    return registrable_domain(normalised_host(host));
+}
+
+bool same_site(std::string_view a, std::string_view b) {
+    const auto site_a = site_of(a);
+    return site_a.has_value() && site_a == site_of(b);
+}
+
+}  // namespace vantor

@@ -1,0 +1,314 @@
+// Guards what happens to a file a page offers: it lands in the download
+// folder (made when missing) under the site's name made safe and never over
+// another file, is written under a hidden name until complete, shows its
+// progress along the bottom of the window while it runs, and ends with a
+// desktop notice that opens the file or its folder, or says why it failed.
+// Quitting stops it and leaves nothing behind.
+#include <dirent.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+#include <set>
+
+#include "gui_fixture.h"
+#include "loopback_server.h"
+#include "notification_stand_in.h"
+#include "page_helpers.h"
+
+namespace vantor::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Reply = LoopbackServer::Reply;
+
+// The names in a folder, hidden ones included; empty when there is no folder.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.insert(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// Bytes that differ all along, so a file cut or shifted anywhere shows.
+std::string file_body(std::size_t size) {
+    std::string body(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        body[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return body;
+}
+
+Reply attachment(const std::string& file_name, std::string body,
+                 std::string type = "application/octet-stream") {
+    Reply reply;
+    reply.content_type = std::move(type);
+    reply.headers = {{"Content-Disposition", "attachment; filename=\"" + file_name + "\""}};
+    reply.body = std::move(body);
+    return reply;
+}
+
+// The program with its notices going to the stand-in and the addresses it
+// opens recorded.
+struct Session {
+    TempDir dir;
+    LoopbackServer server;
+    NotificationStandIn notices;
+    std::vector<std::string> opened;
+    Platform platform = test_platform(dir, "Portal");
+    std::string downloads = platform.download_dir;
+
+    Session() {
+        platform.open_uri = [this](const std::string& uri) { opened.push_back(uri); };
+    }
+    // Waits for the next notice after the count seen so far.
+    const NotificationStandIn::Notice* next_notice(std::size_t seen) {
+        if (!wait_until([&] { return notices.notices().size() > seen; })) return nullptr;
+        return &notices.notices()[seen];
+    }
+};
+
+TEST(Downloads, AnAttachmentLandsInTheDownloadFolderAndItsNoticeOpensIt) {
+    Session s;
+    const std::string body = file_body(300'000);
+    s.server.serve_page("/", filling_page(R"(<a id=it href="/report">the report</a>)"));
+    s.server.serve("/report", attachment("report.pdf", body, "application/pdf"));
+    store_address(s.dir, s.server.url("/"));
+    ASSERT_FALSE(file_exists(s.downloads)) << "the folder is made when missing";
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        ASSERT_NE(window, nullptr);
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download complete");
+        EXPECT_EQ(notice->body, "report.pdf");
+        EXPECT_EQ(notice->app_name, "Portal");
+        EXPECT_EQ(names_in(s.downloads), std::set<std::string>{"report.pdf"})
+            << "nothing else left in the folder";
+        EXPECT_EQ(read_file(s.downloads + "/report.pdf"), body);
+        EXPECT_EQ(page_uri(*window), s.server.url("/")) << "the page stays";
+
+        ASSERT_TRUE(notice->has_action("open"));
+        ASSERT_TRUE(notice->has_action("show-folder"));
+        s.notices.invoke(*notice, "open");
+        ASSERT_TRUE(wait_until([&] { return s.opened.size() == 1; }));
+        s.notices.invoke(*notice, "show-folder");
+        ASSERT_TRUE(wait_until([&] { return s.opened.size() == 2; }));
+    });
+    EXPECT_EQ(s.opened, (std::vector<std::string>{"file://" + s.downloads + "/report.pdf",
+                                                  "file://" + s.downloads}));
+}
+
+TEST(Downloads, ADownloadLinkKeepsItsNameAndNeverOverwrites) {
+    Session s;
+    // A type the view could show: only the link's attribute makes it a download.
+    Reply text;
+    text.content_type = "text/plain";
+    text.body = "the site's notes";
+    s.server.serve("/notes", text);
+    s.server.serve_page("/",
+                        filling_page(R"(<a id=it href="/notes" download="notes.txt">notes</a>)"));
+    store_address(s.dir, s.server.url("/"));
+    g_mkdir_with_parents(s.downloads.c_str(), 0700);
+    write_file(s.downloads + "/notes.txt", "mine");
+    write_file(s.downloads + "/notes (1).txt", "mine too");
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        ASSERT_NE(window, nullptr);
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download complete");
+        EXPECT_EQ(notice->body, "notes (2).txt");
+    });
+    EXPECT_EQ(read_file(s.downloads + "/notes.txt"), "mine");
+    EXPECT_EQ(read_file(s.downloads + "/notes (1).txt"), "mine too");
+    EXPECT_EQ(read_file(s.downloads + "/notes (2).txt"), "the site's notes");
+    EXPECT_EQ(names_in(s.downloads).size(), 3u);
+}
+
+TEST(Downloads, SuggestedNamesLandAsSafeFilesInsideTheFolder) {
+    struct Case {
+        std::string suggested;  // the server's file name; empty for none
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"../../.bashrc", "bashrc"},
+        {"/etc/passwd", "passwd"},
+        {".hidden", "hidden"},
+        {"....", "download"},
+        {std::string(10'000, 'x') + ".pdf", std::string(251, 'x') + ".pdf"},
+        // No name at all, and a type the view cannot show: the address's name.
+        {"", "blob.bin"},
+    };
+    Session s;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Reply reply = attachment(cases[i].suggested, "file " + std::to_string(i));
+        if (cases[i].suggested.empty()) {
+            reply.headers.clear();
+            reply.content_type = "application/x-vantor-unknown";
+        }
+        s.server.serve("/files/" + std::to_string(i) + "/blob.bin", reply);
+    }
+    s.server.serve_page("/", "<title>start</title>");
+    store_address(s.dir, s.server.url("/"));
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        ASSERT_NE(window, nullptr);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].suggested.substr(0, 40));
+            webkit_web_view_load_uri(
+                find_web_view(*window),
+                s.server.url("/files/" + std::to_string(i) + "/blob.bin").c_str());
+            const auto* notice = s.next_notice(i);
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->body, cases[i].saved);
+            EXPECT_EQ(read_file(s.downloads + "/" + cases[i].saved), "file " + std::to_string(i));
+        }
+    });
+    std::set<std::string> saved;
+    for (const auto& c : cases)
+        saved.insert(c.saved);
+    EXPECT_EQ(names_in(s.downloads), saved);
+    EXPECT_EQ(names_in(s.dir.path()),
+              (std::set<std::string>{"cache", "config", "data", "downloads"}))
+        << "nothing written beside the folder";
+}
+
+struct FailureCase {
+    const char* name;
+    Reply reply;
+    bool folder_unwritable = false;
+    std::string why;  // what the notice says, in part
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+Reply cut_short(Reply::Delivery delivery) {
+    Reply reply = attachment("big.bin", file_body(200'000));
+    reply.delivery = delivery;
+    return reply;
+}
+
+class DownloadFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(DownloadFailure, SaysWhyAndLeavesNoFile) {
+    Session s;
+    s.server.serve("/file", GetParam().reply);
+    s.server.serve_page("/", filling_page(R"(<a id=it href="/file" download="big.bin">file</a>)"));
+    store_address(s.dir, s.server.url("/"));
+    if (GetParam().folder_unwritable) {
+        // A file where the folder would have to be made: not even root can write there.
+        write_file(s.dir.file("not-a-folder"), "");
+        s.platform.download_dir = s.downloads = s.dir.file("not-a-folder") + "/downloads";
+    }
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        ASSERT_NE(window, nullptr);
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download failed");
+        EXPECT_NE(notice->body.find(GetParam().why), std::string::npos) << notice->body;
+        EXPECT_FALSE(notice->has_action("open"));
+        // The files go once the notice is out.
+        EXPECT_TRUE(wait_until([&] { return names_in(s.downloads).empty(); }))
+            << *names_in(s.downloads).begin();
+    });
+    EXPECT_EQ(s.notices.notices().size(), 1u);
+    if (GetParam().folder_unwritable) {
+        EXPECT_EQ(read_file(s.dir.file("not-a-folder")), "");
+    }
+}
+
+Reply missing() {
+    Reply reply;
+    reply.status = 404;
+    reply.body = "<title>no such file</title>";
+    return reply;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DownloadFailure,
+    testing::Values(FailureCase{"ServerStopsHalfWay", cut_short(Reply::Delivery::CloseHalfWay),
+                                false, "The connection to the server broke off"},
+                    FailureCase{"ServerHasNoSuchFile", missing(), false,
+                                "The server answered 404 Not Found."},
+                    FailureCase{"FolderCannotBeMade", attachment("big.bin", "data"), true,
+                                "cannot be written"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The rows of the download bar, by their text.
+std::vector<std::string> progress_rows(Gtk::Window& window) {
+    std::vector<std::string> rows;
+    auto* bar = find_widget<Gtk::Box>(window, "download-bar");
+    if (bar == nullptr || !bar->get_visible()) return rows;
+    find_first(GTK_WIDGET(bar->gobj()), [&](GtkWidget* widget) {
+        if (std::string(gtk_widget_get_name(widget)) == "download-label" &&
+            gtk_widget_get_visible(widget))
+            rows.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+        return false;
+    });
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST(Downloads, RunningOnesShowTheirProgressAndQuittingLeavesNothing) {
+    Session s;
+    for (const char* name : {"big.bin", "other.iso"}) {
+        Reply reply = attachment(name, file_body(400'000));
+        reply.delivery = Reply::Delivery::HoldHalfWay;
+        s.server.serve(std::string("/") + name, reply);
+    }
+    s.server.serve_page("/", "<title>start</title>");
+    store_address(s.dir, s.server.url("/"));
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        ASSERT_NE(window, nullptr);
+        WebKitWebView* view = find_web_view(*window);
+        webkit_web_view_load_uri(view, s.server.url("/big.bin").c_str());
+        ASSERT_TRUE(wait_until([&] { return progress_rows(*window).size() == 1; }));
+        webkit_web_view_load_uri(view, s.server.url("/other.iso").c_str());
+        const std::vector<std::string> halfway = {"big.bin — 50 %", "other.iso — 50 %"};
+        ASSERT_TRUE(wait_until([&] { return progress_rows(*window) == halfway; }))
+            << testing::PrintToString(progress_rows(*window));
+        // The bar sits below the page, not over it.
+        auto* bar = find_widget<Gtk::Box>(*window, "download-bar");
+        int x = 0, y = 0;
+        ASSERT_TRUE(bar->translate_coordinates(view_widget(*window), 0, 0, x, y));
+        EXPECT_GE(y, view_widget(*window).get_allocated_height());
+        // Written under hidden names until complete.
+        EXPECT_EQ(names_in(s.downloads).count("big.bin"), 0u);
+        EXPECT_EQ(names_in(s.downloads).count("other.iso"), 0u);
+        EXPECT_FALSE(names_in(s.downloads).empty());
+        for (const auto& name : names_in(s.downloads))
+            EXPECT_EQ(name.front(), '.') << name;
+
+        // One is cancelled from its row: a notice says so.
+        auto* cancel = find_widget<Gtk::Button>(*bar, "download-cancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->clicked();
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download failed");
+        EXPECT_NE(notice->body.find("It was cancelled."), std::string::npos) << notice->body;
+        EXPECT_TRUE(wait_until([&] { return progress_rows(*window).size() == 1; }));
+        // The other one still runs as the program quits.
+    });
+    app.reset();
+    EXPECT_EQ(names_in(s.downloads), std::set<std::string>{}) << "no partial file left";
+    EXPECT_EQ(s.notices.notices().size(), 1u) << "quitting shows no notice";
+}
+
+}  // namespace
+}  // namespace vantor::test
