@@ -10,6 +10,8 @@ build=(g++ cmake ninja-build pkg-config libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
 fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
       "${fuzz[@]}")
+# Spell checking is tested in US English: its dictionary.
+test+=(hunspell-en-us)
 
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
 

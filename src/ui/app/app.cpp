@@ -145,6 +145,10 @@ WebView* App::popup_for(WebView& opener, bool user_gesture) {
     return &window->view();
 }
 
+void App::open_in_browser(const std::string& uri) {
+    platform_.open_uri(uri);
+}
+
 void App::start_update_check() {
     if (update_check_) return;  // once per run
     update_check_ = std::make_unique<UpdateCheck>(

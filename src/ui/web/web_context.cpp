@@ -2,13 +2,16 @@
 
 #include <glibmm/miscutils.h>
 
+#include "web/spell_checking.h"
+
 namespace vantor {
 
 WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
     : data_manager_(adopt_ref(
           webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                           "base-cache-directory", cache_dir.c_str(), nullptr))),
-      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))) {
+      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
+      data_dir_(data_dir) {
     const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), cookies.c_str(),
@@ -21,6 +24,7 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
         // The web content may read the program's own files, nothing of the user's.
         webkit_web_context_add_path_to_sandbox(context_.get(), data_dir.c_str(), FALSE);
     }
+    follow_spelling_languages(context_.get());
 }
 
 bool sandbox_available() {

@@ -18,11 +18,15 @@ class WebContext {
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
     bool sandboxed() const { return sandboxed_; }
+    // The launch name's web data folder: what the program learns about the
+    // site (its zoom, say) is kept there too.
+    const std::string& data_dir() const { return data_dir_; }
 
   private:
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
     bool sandboxed_ = false;
+    std::string data_dir_;
 };
 
 // True when bubblewrap can make a sandbox here: it is installed and the

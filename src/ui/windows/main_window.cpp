@@ -52,6 +52,12 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
+    // The browser's keys and the find bar, under the menu bar. Made before the
+    // first page loads, so that it paints at the launch name's zoom.
+    page_controls_ = std::make_unique<PageControls>(
+        *this, *view_, *menu_bar_, context.data_dir(),
+        [this](const std::string& uri) { host_.open_in_browser(uri); });
+    content_.pack_start(page_controls_->find_bar(), Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);
     content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);

@@ -14,6 +14,7 @@
 #include "window_record.h"
 #include "windows/document_window.h"
 #include "windows/menu_bar.h"
+#include "windows/page_controls.h"
 #include "windows/window_host.h"
 
 namespace vantor {
@@ -25,6 +26,8 @@ class MainWindow : public DocumentWindow {
 
     WebView& view() { return *view_; }
     MenuBar& menu_bar() { return *menu_bar_; }
+    // The browser keys, zoom, find bar, printing, full screen and context menu.
+    PageControls& page_controls() { return *page_controls_; }
 
     // Titles the window with the address and shows it in the view.
     void show_address(const std::string& address, std::string_view launch);
@@ -49,6 +52,7 @@ class MainWindow : public DocumentWindow {
     Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
     std::unique_ptr<WebView> view_;
     std::unique_ptr<MenuBar> menu_bar_;
+    std::unique_ptr<PageControls> page_controls_;  // uses the view and the menu bar
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;
