@@ -6,10 +6,11 @@
 // their windows). A page that takes a key keeps it, except the menus'
 // shortcuts; the zoom is kept for the launch name across a restart.
 #include <glib/gstdio.h>
-#include <gtkmm/searchentry.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 
 #include "page_checks.h"
@@ -211,20 +212,51 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
     ASSERT_EQ(g_stat(zoom_file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // What the zoom file holds at the next start, and the zoom of the first
+    // frame then. A pipe or a folder in the file's place must not hold up
+    // the window.
     struct Start {
-        std::string file;  // what the zoom file holds at the start
-        int zoom;          // the zoom of the first frame
+        const char* what;
+        std::function<void()> prepare;
+        int zoom;
     };
-    for (const auto& start : {Start{"125\n", 125}, Start{"300", 300}, Start{"7000\n", 100},
-                              Start{"\x01garbage", 100}}) {
-        SCOPED_TRACE(start.file);
-        write_file(zoom_file, start.file);
+    auto holds = [&](std::string text) {
+        return [&, text] {
+            g_remove(zoom_file.c_str());
+            write_file(zoom_file, text);
+        };
+    };
+    const Start starts[] = {
+        {"the kept zoom", [] {}, 125},
+        {"the largest step", holds("300"), 300},
+        {"out of range", holds("7000\n"), 100},
+        {"garbage", holds("\x01garbage"), 100},
+        {"a pipe",
+         [&] {
+             g_remove(zoom_file.c_str());
+             mkfifo(zoom_file.c_str(), 0600);
+         },
+         100},
+        {"a folder",
+         [&] {
+             g_remove(zoom_file.c_str());
+             g_mkdir(zoom_file.c_str(), 0700);
+         },
+         100},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        start.prepare();
         server.forget();
         auto next = App::create(test_platform(dir, "Portal"));
         run_app(next, [&] {
             auto* window = wait_for_page("zoomed");
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(first_paint_zoom(*window), start.zoom);
+            // A zoom that cannot be kept still holds for this run.
+            press("ctrl+minus");
+            EXPECT_TRUE(
+                wait_until([&] { return window->page_controls().zoom().percent() < start.zoom; }));
         });
     }
 }

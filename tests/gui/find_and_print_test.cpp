@@ -131,5 +131,27 @@ TEST(Printing, CtrlPPrintsThePageToAPdfFile) {
     EXPECT_GT(read_file(pdf).size(), 500u);
 }
 
+// The page's own window.print() opens the same dialog, which does not hold
+// up the page's script either.
+TEST(Printing, APagesPrintCallOpensTheSameDialog) {
+    TempDir dir;
+    HeaderServer server;
+    server.serve("/", "<!doctype html><title>printed</title><h1>Printed page</h1>");
+    store_portal_address(dir, server.url("/"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    run_app(app, [&] {
+        auto* window = wait_for_page("printed");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(evaluate(window->view().get(), "window.print(); 'went on'"), "went on");
+        auto* dialog = wait_for_window("print-dialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->get_transient_for(), window);
+        ASSERT_TRUE(wait_until([&] { return dialog->is_active(); }));
+        press("Escape");
+        EXPECT_TRUE(wait_until([] { return find_window("print-dialog") == nullptr; }));
+        EXPECT_EQ(window->page_controls().printer().prints_running(), 0u);
+    });
+}
+
 }  // namespace
 }  // namespace vantor::test

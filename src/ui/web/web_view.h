@@ -1,6 +1,8 @@
 // The web view widget that shows a page: the program's one door to WebKit's
-// view. Every C signal of the view is connected here, and what the program
-// needs comes out as sigc++ signals and handlers.
+// view. The C signals every view needs are connected here, and what the
+// program needs comes out as sigc++ signals and handlers. The main window's
+// find bar, printer and context menu (beside this file) connect the signals
+// of their own, each in one place.
 #pragma once
 
 #include <gtkmm/widget.h>
