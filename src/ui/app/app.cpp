@@ -145,7 +145,7 @@ WebView* App::popup_for(WebView& opener, bool user_gesture) {
     return &window->view();
 }
 
-void App::open_in_browser(const std::string& uri) {
+void App::open_outside(const std::string& uri) {
     platform_.open_uri(uri);
 }
 

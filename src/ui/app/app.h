@@ -59,7 +59,7 @@ class App : public Gtk::Application, private WindowHost {
     bool handles(std::string_view action) const override;
     void carry_out(const std::string& action) override;
     WebView* popup_for(WebView& opener, bool user_gesture) override;
-    void open_in_browser(const std::string& uri) override;
+    void open_outside(const std::string& uri) override;
 
     void on_shutdown();
     void on_about();

@@ -18,8 +18,7 @@ class WebContext {
     WebContext(const std::string& data_dir, const std::string& cache_dir);
     WebKitWebContext* get() const { return context_.get(); }
     bool sandboxed() const { return sandboxed_; }
-    // The launch name's web data folder: what the program learns about the
-    // site (its zoom, say) is kept there too.
+    // The launch name's web data folder, where what it learns about its site is kept.
     const std::string& data_dir() const { return data_dir_; }
 
   private:

@@ -56,7 +56,7 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
     // first page loads, so that it paints at the launch name's zoom.
     page_controls_ = std::make_unique<PageControls>(
         *this, *view_, *menu_bar_, context.data_dir(),
-        [this](const std::string& uri) { host_.open_in_browser(uri); });
+        [this](const std::string& uri) { host_.open_outside(uri); });
     content_.pack_start(page_controls_->find_bar(), Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);

@@ -20,8 +20,9 @@ class WindowHost {
     // session, or nullptr when the window is refused.
     virtual WebView* popup_for(WebView& opener, bool user_gesture) = 0;
 
-    // Opens an address in the user's web browser ("Open Link in Browser").
-    virtual void open_in_browser(const std::string& uri) = 0;
+    // Hands an address to the system: a web address to the browser, any
+    // other to the handler of its scheme (mail, telephone, ...).
+    virtual void open_outside(const std::string& uri) = 0;
 
   protected:
     ~WindowHost() = default;
