@@ -17,6 +17,8 @@ fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)
 package=("${build[@]}" dpkg-dev lintian desktop-file-utils man-db)
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
       libglib2.0-bin "${fuzz[@]}" "${package[@]}")
+# Spell checking is tested in US English: its dictionary.
+test+=(hunspell-en-us)
 
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
 

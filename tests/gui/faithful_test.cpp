@@ -1,8 +1,8 @@
 // Guards what a user and a stored file meet whatever the locale and the
 // window: the page area has exactly the stored size (the menu bar sits above
-// it), a password that differs from the old one only in a form the locale's
-// collation calls equal still counts as changed, and an address saved with
-// blanks around it loads at once.
+// it, and full screen is not a size to keep), a password that differs from the old one only in a
+// form the locale's collation calls equal still counts as changed, and an address saved with blanks
+// around it loads at once.
 #include <glib/gstdio.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -64,6 +64,26 @@ TEST(PageArea, OfAFirstStartIsTheFirstStartSize) {
             << testing::PrintToString(server.requests());
     });
     EXPECT_NE(prefs(dir).find("\nwin:0:45:640:480\n"), std::string::npos) << prefs(dir);
+}
+
+TEST(PageArea, FullScreenIsNotASizeToKeep) {
+    TempDir dir;
+    write_prefs(dir, "# Vantor prefs\nwin:100:120:700:500\n");
+    auto app = App::create(test_platform(dir, "Portal"));
+    run_app(app, [&] {
+        auto* window = find_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until_settled(*window));
+        const auto full_screen = [&] {
+            return (window->get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0;
+        };
+        press("F11");
+        ASSERT_TRUE(wait_until(full_screen));
+        spin(std::chrono::milliseconds(300));
+        EXPECT_EQ(app->settings().window, (WindowGeometry{100, 120, 700, 500}));
+        // Quit while full screen: the window's own size is what is kept.
+    });
+    EXPECT_NE(prefs(dir).find("\nwin:100:120:700:500\n"), std::string::npos) << prefs(dir);
 }
 
 // Opens Preferences past the password prompt with the password typed there.

@@ -2,6 +2,8 @@
 
 #include <glibmm/miscutils.h>
 
+#include "web/spell_checking.h"
+
 namespace vantor {
 
 WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
@@ -28,6 +30,7 @@ WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir
         // The web content may read the program's own files, nothing of the user's.
         webkit_web_context_add_path_to_sandbox(context_.get(), data_dir.c_str(), FALSE);
     }
+    follow_spelling_languages(context_.get());
 }
 
 void WebContext::on_initialize_notification_permissions(WebKitWebContext* context, gpointer self) {

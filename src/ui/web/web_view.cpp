@@ -84,7 +84,19 @@ WebView::WebView(WebKitWebView* view)
     connect_signals();
 }
 
-WebView::~WebView() = default;
+WebView::~WebView() {
+    connections_.clear();
+    // The engine finishes closing the page in a task of its own after the
+    // widget is destroyed, and after a page was full screen that task still
+    // reaches into the view: the view's memory is let go once it has run.
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer view) {
+            g_object_unref(view);
+            return gboolean(G_SOURCE_REMOVE);
+        },
+        view_.release(), nullptr);
+}
 
 void WebView::connect_signals() {
     connections_.emplace_back(view_.get(), "create", G_CALLBACK(&WebView::on_create), this);

@@ -1,7 +1,8 @@
 // The web view widget that shows a page: the program's one door to WebKit's
-// view. The view's C signals are connected here, and what the program needs
-// comes out as sigc++ signals and handlers; a policy class beside it
-// (navigation_policy.h) connects the signals of its own concern in one place.
+// view. The C signals every view needs are connected here, and what the
+// program needs comes out as sigc++ signals and handlers. The policy classes
+// beside it (navigation, find bar, printer, context menu) connect the signals
+// of their own concern, each in one place.
 #pragma once
 
 #include <gdkmm/pixbuf.h>

@@ -48,8 +48,7 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
           accels_, [this](std::string_view action) { return handles(action); },
           [this](const std::string& action) { carry_out(action); })),
       site_icon_(std::make_unique<SiteIcon>(
-          *this, *view_,
-          Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))),
+          *this, *view_, Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))),
 
       link_overlay_(std::make_unique<LinkOverlay>(*view_)),
       navigation_policy_(std::make_unique<NavigationPolicy>(
@@ -75,6 +74,12 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
     view_->set_notification_handler([this](WebKitNotification* notification) {
         host_.web_notifications().show(*view_, notification);
     });
+    // The browser's keys and the find bar, under the menu bar. Made before the
+    // first page loads, so that it paints at the launch name's zoom.
+    page_controls_ =
+        std::make_unique<PageControls>(*this, *view_, *menu_bar_, context.data_dir(),
+                                       [this](const std::string& uri) { host_.open_outside(uri); });
+    content_.pack_start(page_controls_->find_bar(), Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);
     view_->widget().set_vexpand(true);
     // The downloads run along the bottom, below the page.
@@ -143,9 +148,24 @@ void MainWindow::place(const WindowGeometry& stored) {
     placed_ = true;
 }
 
+bool MainWindow::covers_its_monitor(const GdkEventConfigure& event) const {
+    // Full screen is not a size the user chose: the window comes back at its
+    // own size afterwards, and that is the size to keep. The window manager's
+    // word on full screen may come just after the new size, so a window that
+    // covers its whole monitor counts as full screen too.
+    GdkWindow* window = gtk_widget_get_window(const_cast<GtkWidget*>(GTK_WIDGET(gobj())));
+    if (window == nullptr) return false;
+    if (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) return true;
+    GdkRectangle monitor{};
+    gdk_monitor_get_geometry(
+        gdk_display_get_monitor_at_window(gdk_window_get_display(window), window), &monitor);
+    return event.x == monitor.x && event.y == monitor.y && event.width == monitor.width &&
+           event.height == monitor.height;
+}
+
 bool MainWindow::on_configure_event(GdkEventConfigure* event) {
     const bool handled = DocumentWindow::on_configure_event(event);
-    if (!placed_) return handled;
+    if (!placed_ || covers_its_monitor(*event)) return handled;
     int width = 0, height = 0;
     get_size(width, height);
     height -= menu_bar_height();

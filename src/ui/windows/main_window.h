@@ -20,6 +20,7 @@
 #include "windows/download_bar.h"
 #include "windows/link_overlay.h"
 #include "windows/menu_bar.h"
+#include "windows/page_controls.h"
 #include "windows/window_host.h"
 
 namespace vantor {
@@ -32,6 +33,8 @@ class MainWindow : public DocumentWindow {
     WebView& view() { return *view_; }
     MenuBar& menu_bar() { return *menu_bar_; }
     SiteIcon& site_icon() { return *site_icon_; }
+    // The browser keys, zoom, find bar, printing, full screen and context menu.
+    PageControls& page_controls() { return *page_controls_; }
 
     // Titles the window with the address and shows it in the view.
     void show_address(const std::string& address, std::string_view launch);
@@ -50,6 +53,7 @@ class MainWindow : public DocumentWindow {
 
   private:
     int menu_bar_height() const;
+    bool covers_its_monitor(const GdkEventConfigure& event) const;
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
     void open_popup(const std::string& uri);
@@ -65,6 +69,7 @@ class MainWindow : public DocumentWindow {
     std::unique_ptr<LinkOverlay> link_overlay_;
     std::unique_ptr<NavigationPolicy> navigation_policy_;
     std::unique_ptr<DownloadBar> download_bar_;
+    std::unique_ptr<PageControls> page_controls_;  // uses the view and the menu bar
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;

@@ -1,0 +1,68 @@
+// A desktop settings portal on a private session bus, for the tests of the
+// program following the desktop's light or dark appearance.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace vantor::test {
+
+// A settings portal on a private session bus that answers color-scheme.
+class FakePortal {
+  public:
+    explicit FakePortal(guint32 scheme) : scheme_(scheme) {
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        // The private bus unsets DISPLAY (against X11 bus autolaunch); the windows need it.
+        const std::string display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+        g_test_dbus_up(bus_);
+        g_setenv("DISPLAY", display.c_str(), true);
+        connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        static const char kXml[] =
+            "<node><interface name='org.freedesktop.portal.Settings'>"
+            "<method name='Read'><arg type='s' direction='in'/><arg type='s' direction='in'/>"
+            "<arg type='v' direction='out'/></method>"
+            "<signal name='SettingChanged'><arg type='s'/><arg type='s'/><arg type='v'/></signal>"
+            "</interface></node>";
+        info_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        static const GDBusInterfaceVTable kVtable = {&FakePortal::call, nullptr, nullptr, {}};
+        g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
+                                          info_->interfaces[0], &kVtable, this, nullptr, nullptr);
+        owner_ = g_bus_own_name_on_connection(connection_, "org.freedesktop.portal.Desktop",
+                                              G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
+                                              nullptr, nullptr);
+    }
+    ~FakePortal() {
+        g_bus_unown_name(owner_);
+        g_dbus_node_info_unref(info_);
+        g_object_unref(connection_);
+        g_test_dbus_down(bus_);
+        g_object_unref(bus_);
+    }
+
+    void change(guint32 scheme) {
+        scheme_ = scheme;
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/portal/desktop",
+                                      "org.freedesktop.portal.Settings", "SettingChanged",
+                                      g_variant_new("(ssv)", "org.freedesktop.appearance",
+                                                    "color-scheme", g_variant_new_uint32(scheme)),
+                                      nullptr);
+    }
+
+  private:
+    static void call(GDBusConnection*, const char*, const char*, const char*, const char*,
+                     GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+        const auto scheme = static_cast<FakePortal*>(self)->scheme_;
+        // Wrapped twice, as older portals answer.
+        g_dbus_method_invocation_return_value(
+            invocation, g_variant_new("(v)", g_variant_new_variant(g_variant_new_uint32(scheme))));
+    }
+
+    guint32 scheme_;
+    GTestDBus* bus_ = nullptr;
+    GDBusConnection* connection_ = nullptr;
+    GDBusNodeInfo* info_ = nullptr;
+    guint owner_ = 0;
+};
+
+}  // namespace vantor::test
