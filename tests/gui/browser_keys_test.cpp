@@ -74,7 +74,7 @@ TEST(BrowserKeys, EachKeyDoesWhatItDoesInABrowser) {
     store_portal_address(dir, server.url("/a"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("a");
+        auto* window = wait_for_page_titled("a");
         ASSERT_NE(window, nullptr);
         WebKitWebView* view = window->view().get();
         webkit_web_view_load_uri(view, server.url("/b").c_str());
@@ -151,7 +151,7 @@ TEST(BrowserKeys, APageThatTakesAKeyKeepsItButCtrlWStillCloses) {
     store_portal_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("takes keys");
+        auto* window = wait_for_page_titled("takes keys");
         ASSERT_NE(window, nullptr);
         struct Key {
             const char* press;
@@ -200,7 +200,7 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
 
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("zoomed");
+        auto* window = wait_for_page_titled("zoomed");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(first_paint_zoom(*window), 100);
         press("ctrl+plus");
@@ -250,7 +250,7 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
         server.forget();
         auto next = App::create(test_platform(dir, "Portal"));
         run_app(next, [&] {
-            auto* window = wait_for_page("zoomed");
+            auto* window = wait_for_page_titled("zoomed");
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(first_paint_zoom(*window), start.zoom);
             // A zoom that cannot be kept still holds for this run.
@@ -276,7 +276,7 @@ TEST(BrowserKeys, APageGoesFullScreenAndLeavesCleanly) {
     store_portal_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("video");
+        auto* window = wait_for_page_titled("video");
         ASSERT_NE(window, nullptr);
         auto full_screen = [&] {
             return (window->get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0;

@@ -89,7 +89,7 @@ TEST(ContextMenu, FitsAOneSiteWindow) {
     platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
     auto app = App::create(platform);
     run_app(app, [&] {
-        auto* window = wait_for_page("menus");
+        auto* window = wait_for_page_titled("menus");
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(evaluate(window->view().get(), "document.images[0].complete"), "true");
         MenuWatch watch(window->view().get());

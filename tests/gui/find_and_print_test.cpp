@@ -31,7 +31,7 @@ TEST(FindInPage, CountsMovesThroughMatchesAndSaysNotFound) {
     store_portal_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("fruit");
+        auto* window = wait_for_page_titled("fruit");
         ASSERT_NE(window, nullptr);
         WebKitWebView* view = window->view().get();
         auto& bar = window->page_controls().find_bar();
@@ -101,7 +101,7 @@ TEST(Printing, CtrlPPrintsThePageToAPdfFile) {
     auto app = App::create(test_platform(dir, "Portal"));
     const std::string pdf = dir.file("page.pdf");
     run_app(app, [&] {
-        auto* window = wait_for_page("printed");
+        auto* window = wait_for_page_titled("printed");
         ASSERT_NE(window, nullptr);
         press("ctrl+p");
         auto* dialog = dynamic_cast<Gtk::PrintUnixDialog*>(wait_for_window("print-dialog"));
@@ -140,7 +140,7 @@ TEST(Printing, APagesPrintCallOpensTheSameDialog) {
     store_portal_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page("printed");
+        auto* window = wait_for_page_titled("printed");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(evaluate(window->view().get(), "window.print(); 'went on'"), "went on");
         auto* dialog = wait_for_window("print-dialog");

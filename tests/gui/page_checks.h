@@ -150,7 +150,7 @@ inline MainWindow* main_window() {
 
 // Waits until the main window is on screen with the focus and its page,
 // titled so, has loaded.
-inline MainWindow* wait_for_page(const std::string& title) {
+inline MainWindow* wait_for_page_titled(const std::string& title) {
     MainWindow* window = nullptr;
     const bool shown = wait_until([&] {
         window = main_window();

@@ -55,7 +55,7 @@ TEST(PageLook, MisspeltWordsAreMarkedInTheUsersLanguage) {
         store_portal_address(dir, server.url("/"));
         auto app = App::create(test_platform(dir, "Portal"));
         run_app(app, [&] {
-            auto* window = wait_for_page("form");
+            auto* window = wait_for_page_titled("form");
             ASSERT_NE(window, nullptr);
             click(window->view().widget(), 200, 40);
             xdo("type --delay 50 'wrnog '");
@@ -90,7 +90,7 @@ TEST(PageLook, PagesFollowTheDesktopsDarkAppearance) {
     store_portal_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        ASSERT_NE(wait_for_page("scheme"), nullptr);
+        ASSERT_NE(wait_for_page_titled("scheme"), nullptr);
         // The portal's answer may come after the page's first look.
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/scheme?dark"); }));
         server.forget();
