@@ -13,6 +13,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 STEPS = [
+    ("first_request_s", "page requested (server)"),
     ("window_s", "window on screen"),
     ("page.navigation_start_s", "navigation starts (web process)"),
     ("page.response_end_s", "page received"),

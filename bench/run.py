@@ -1,10 +1,16 @@
 """Start-up, first paint, memory and quit of Vantor, measured against the
-floor: a bare GTK 3 window with one WebKit view that loads the same page.
+floor: a bare GTK 3 window with one WebKit view that loads the same page,
+once as WebKit sets it up by default (compositing with OpenGL, which without
+a GPU is Mesa's software renderer) and once painting without compositing
+(WEBKIT_DISABLE_COMPOSITING_MODE=1), as the program does without a GPU; both
+also with their web content in WebKit's sandbox.
 
 Every run starts the program (or the floor) on a private X screen with a
 fresh home folder and its own D-Bus session bus, once the machine is quiet,
 and measures:
 
+  first request
+           seconds from exec to the server seeing the request for the page;
   onload   seconds from exec to the page's load event reaching the server;
   visible  seconds from exec to the page's header being on the screen
            (read from the screen's pixels every few milliseconds);
@@ -15,15 +21,19 @@ and measures:
            tree, with nothing pending and with the update check waiting on
            a server that accepted the connection and never answers.
 
-Runs alternate program, floor, program with a held update check (and the
-floor in WebKit's sandbox, to tell the sandbox's cost) after one warm-up
-round. The summary gives medians, minimum and maximum, and the ratio of
-program to floor pair by pair; every figure of every run goes to a JSON file
-in bench/results/.
+Runs alternate program, the floors and the program with a held update check
+after one warm-up round. The summary gives medians, minimum and maximum, and
+the ratio of program to each floor pair by pair; the targets are the ratios
+to the floor without compositing in the sandbox. Every figure of every run
+goes to a JSON file in bench/results/.
 
 Environment:
   BENCH_RUNS=N       rounds to measure (default 11; 3 for a quick look)
-  BENCH_SANDBOX=0    leave out the floor in WebKit's sandbox
+  BENCH_SANDBOX=0    leave out the compositing floor in WebKit's sandbox
+  BENCH_WAIT=0       start every run at once, without waiting for a quiet
+                     machine, and measure no run again: only to check that
+                     the benchmark works on a busy machine (its figures then
+                     mean nothing)
   BENCH_SOURCE=DIR   the source tree to build and measure (default: this one)
   BENCH_BUILD=DIR    its build folder (default: DIR/build-bench)
   BENCH_PORT=N       the port of the page and update server (default 47613,
@@ -51,7 +61,7 @@ sys.path.insert(0, HERE)
 import page  # noqa: E402
 import procs  # noqa: E402
 from screen import Screen  # noqa: E402
-from server import Server  # noqa: E402
+from server import PAGE_PATH, Server  # noqa: E402
 
 # The window of every run, as "win:left:top:width:height" gives it.
 LEFT, TOP, WIDTH, HEIGHT = 0, 45, 960, 640
@@ -60,6 +70,8 @@ LAUNCH_NAME = "Bench"
 # inherit: whatever still carries it after the run was left behind.
 RUN_MARK = "VANTOR_BENCH_RUN"
 MEMORY_DELAY = 2.0
+# The longest a quit may take, from Ctrl+W to the end of the last process.
+QUIT_TARGET_MS = 50.0
 START_LIMIT = 30.0
 QUIT_LIMIT = 15.0
 POLL = 0.004
@@ -71,6 +83,20 @@ RETRIES = 2
 RETRY_TIME = 420.0
 # The header counts as visible when this many pixels of the watched column show its colour.
 VISIBLE_PIXELS = 40
+
+# The floors: extra arguments and environment of each. Without a GPU, WebKit
+# composites with Mesa's software renderer unless told not to; the program
+# then paints without compositing, so the floor without it is the fair limit.
+NO_COMPOSITING = {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
+FLOORS = {
+    "floor": ([], {}),
+    "floor-sandbox": (["--sandbox"], {}),
+    "floor-nocomp": ([], NO_COMPOSITING),
+    "floor-nocomp-sandbox": (["--sandbox"], NO_COMPOSITING),
+}
+# The floor the targets are measured against: like the program, painting
+# without compositing and with its web content in the sandbox.
+TARGET_FLOOR = "floor-nocomp-sandbox"
 
 # Variables that would change how GTK, WebKit or Mesa behave are not passed
 # on from the caller's environment: every run starts from the same defaults.
@@ -185,8 +211,9 @@ class Home:
 
 
 class Runner:
-    def __init__(self, screen, server, program, floor, extra_env):
+    def __init__(self, screen, server, program, floor, extra_env, wait_quiet=True):
         self.screen = screen
+        self.wait_quiet = wait_quiet
         self.server = server
         self.program = program
         self.floor = floor
@@ -194,7 +221,7 @@ class Runner:
         self.count = 0
 
     def run(self, kind, hold_version=False):
-        """One launch of kind "program" or "floor" or "floor-sandbox"; its figures."""
+        """One launch of kind "program" or one of FLOORS; its figures."""
         self.count += 1
         run_id = f"{self.count}"
         result = {"run": self.count, "kind": kind, "held_update_check": hold_version}
@@ -209,7 +236,7 @@ class Runner:
         return result
 
     def _launch(self, kind, run_id, home, bus, hold_version, result):
-        url = self.server.url(f"/index.html?run={run_id}")
+        url = self.server.url(f"{PAGE_PATH}?run={run_id}")
         env = dict(bus.env, **{RUN_MARK: f"{os.getpid()}-{run_id}"})
         if kind == "program":
             env.update(self.extra_env)
@@ -219,13 +246,14 @@ class Runner:
             os.symlink(self.program, link)
             argv = [link]
         else:
-            argv = [self.floor, url, str(LEFT), str(TOP), str(WIDTH), str(HEIGHT)]
-            if kind == "floor-sandbox":
-                argv.append("--sandbox")
+            extra_args, floor_env = FLOORS[kind]
+            env.update(floor_env)
+            argv = [self.floor, url, str(LEFT), str(TOP), str(WIDTH), str(HEIGHT)] + extra_args
         self.server.set_hold_version(hold_version)
-        waited, quiet = procs.wait_until_quiet()
+        waited, quiet = procs.wait_until_quiet() if self.wait_quiet else (0.0, False)
         result["quiet_wait_s"] = round(waited, 2)
         result["machine_quiet"] = quiet
+        result["waited_for_quiet"] = self.wait_quiet
 
         log_path = os.path.join(home.path, "stderr.log")
         self._company = self.screen.pids() + bus.pids()
@@ -286,6 +314,8 @@ class Runner:
         result["window_s"] = round(window, 4) if window is not None else None
         result["visible_s"] = round(visible, 4) if visible is not None else None
         result["onload_s"] = round(onload[0] - t0, 4) if onload is not None else None
+        requested = self.server.page_requested(run_id)
+        result["first_request_s"] = round(requested - t0, 4) if requested is not None else None
         if onload is not None:
             report = onload[1]
             origin = report.get("timeOrigin")
@@ -370,6 +400,7 @@ def _after(start, offset_ms):
 # ---------------------------------------------------------------- summary
 
 FIGURES = [
+    ("first_request_s", "first request", "s", 1.0),
     ("window_s", "window on screen", "s", 1.0),
     ("onload_s", "onload", "s", 1.0),
     ("visible_s", "visible", "s", 1.0),
@@ -407,7 +438,7 @@ def summarise(runs):
         summary["figures"][name] = {key: spread([figure(r, key) for r in members])
                                     for key, *_ in FIGURES}
     program = groups.get("program", [])
-    for floor_name in ("floor", "floor-sandbox"):
+    for floor_name in FLOORS:
         floors = groups.get(floor_name, [])
         pairs = list(zip(program, floors))
         ratios = {}
@@ -444,7 +475,7 @@ def print_summary(summary, runs, set_aside):
                 log(f"    {label:18s} {_format(s['median'], unit):>8s} {unit:3s} "
                     f"[{_format(s['min'], unit)} - {_format(s['max'], unit)}]  n={s['n']}")
     log("")
-    log("Program / floor, pair by pair: median [min - max]")
+    log("Program / each floor, pair by pair: median [min - max]")
     for name, ratios in summary["ratios"].items():
         log(f"  {name}")
         for key, label, *_ in FIGURES:
@@ -453,22 +484,26 @@ def print_summary(summary, runs, set_aside):
                 log(f"    {label:18s} {s['median']:6.2f}x  [{s['min']:.2f} - {s['max']:.2f}]")
 
     log("")
-    log("Targets")
-    plain = summary["ratios"].get("program/floor", {})
+    log(f"Targets (ratios to {TARGET_FLOOR})")
+    reference = summary["ratios"].get(f"program/{TARGET_FLOOR}", {})
     figures = summary["figures"]
 
     def verdict(ok):
         return "met" if ok else "NOT met"
 
-    for key, label, limit in (("onload_s", "onload ratio", 1.00), ("visible_s", "visible ratio", 1.00),
-                              ("anon_mib", "anonymous memory ratio", 0.80)):
-        s = plain.get(key)
+    for key, label, limit in (("first_request_s", "first request ratio", 1.00),
+                              ("onload_s", "onload ratio", 1.00),
+                              ("visible_s", "visible ratio", 1.00),
+                              ("pss_mib", "memory PSS ratio", 1.00),
+                              ("anon_mib", "anonymous memory ratio", 1.00)):
+        s = reference.get(key)
         if s:
             log(f"  {label:28s} {s['median']:.2f} <= {limit:.2f}: {verdict(s['median'] <= limit)}")
     for name in ("program", "program (update check held)"):
         s = figures.get(name, {}).get("quit_ms")
         if s:
-            log(f"  quit, {name:22s} {s['median']:.1f} ms < 100 ms: {verdict(s['median'] < 100)}")
+            log(f"  quit, {name:22s} {s['median']:.1f} ms < {QUIT_TARGET_MS:.0f} ms: "
+                f"{verdict(s['median'] < QUIT_TARGET_MS)}")
     held_runs = [r for r in runs if r["held_update_check"]]
     if held_runs and not any(r.get("update_check_held") for r in held_runs):
         log("  (the program asked for no version file: the held quit is a plain quit)")
@@ -481,6 +516,9 @@ def print_summary(summary, runs, set_aside):
     disturbed = [r for r in runs if r.get("disturbed")]
     if disturbed:
         log(f"  {len(disturbed)} run(s) counted although another program was busy during them")
+    if any(r.get("waited_for_quiet") is False for r in runs):
+        log("  runs started without waiting for a quiet machine (BENCH_WAIT=0): "
+            "the figures mean nothing")
 
     left = [r for r in runs + set_aside if r.get("left_behind")]
     errors = [r for r in runs if r.get("error")]
@@ -498,10 +536,10 @@ def print_summary(summary, runs, set_aside):
 # ---------------------------------------------------------------- main
 
 def describe(run):
-    parts = [f"{run['kind']:13s}"]
+    parts = [f"{run['kind']:20s}"]
     if run["held_update_check"]:
-        parts[0] = "program/held "
-    for key, fmt in (("window_s", "window {:.3f}s"), ("onload_s", "onload {:.3f}s"),
+        parts[0] = f"{'program/held':20s}"
+    for key, fmt in (("first_request_s", "request {:.3f}s"), ("window_s", "window {:.3f}s"), ("onload_s", "onload {:.3f}s"),
                      ("visible_s", "visible {:.3f}s")):
         if run.get(key) is not None:
             parts.append(fmt.format(run[key]))
@@ -545,6 +583,7 @@ def main():
     build = os.path.abspath(os.environ.get("BENCH_BUILD", os.path.join(source, "build-bench")))
     port = int(os.environ.get("BENCH_PORT", "47613"))
     label = os.environ.get("BENCH_LABEL", "")
+    wait_quiet = os.environ.get("BENCH_WAIT", "1") != "0"
     extra_env = dict(item.split("=", 1) for item in shlex.split(os.environ.get("BENCH_ENV", "")))
 
     log(f"Building {source} into {build} (Release, update site on 127.0.0.1:{port})")
@@ -556,7 +595,7 @@ def main():
     procs.become_subreaper()
     server = Server(page.make_site(), port)
     screen_log = os.path.join(build, "screen.log")
-    runner = Runner(Screen(screen_log), server, program, floor, extra_env)
+    runner = Runner(Screen(screen_log), server, program, floor, extra_env, wait_quiet)
     runs, set_aside = [], []
     interrupted = False
 
@@ -583,18 +622,21 @@ def main():
             # quiet still gives its (flagged) figures in a bounded time.
             last = (attempt == retries or len(set_aside) >= retry_budget
                     or time.monotonic() - started > RETRY_TIME)
-            if (run.get("disturbed") or "error" in run) and not last:
+            if (run.get("disturbed") or "error" in run) and not last and wait_quiet:
                 set_aside.append(run)
                 continue
             return run
         return run
 
     signal.signal(signal.SIGTERM, stop)
-    order = ["program", "floor", "program-held"] + (["floor-sandbox"] if with_sandbox else [])
+    # The program's runs stand next to the target floor's, so that each pair
+    # meets the machine in the same state.
+    order = (["program", TARGET_FLOOR, "floor", "program-held", "floor-nocomp"]
+             + (["floor-sandbox"] if with_sandbox else []))
     retry_budget = max(4, rounds * len(order) // 2)
     try:
         log(f"Warming up, then {rounds} rounds of: {', '.join(order)}")
-        for kind in ("program", "floor"):
+        for kind in ("program", TARGET_FLOOR, "floor"):
             measure(kind, "warm-up", retries=0)
         for index in range(rounds):
             for kind in order:
@@ -617,7 +659,8 @@ def main():
     path = os.path.join(results, f"{stamp}{'-' + label if label else ''}.json")
     with open(path, "w") as f:
         json.dump({"when": stamp, "label": label, "source": source, "commit": commit,
-                   "rounds": rounds, "interrupted": interrupted, "machine": machine(),
+                   "rounds": rounds, "interrupted": interrupted, "waited_for_quiet": wait_quiet,
+                   "machine": machine(), "target_floor": TARGET_FLOOR,
                    "program_env": extra_env,
                    "window": {"left": LEFT, "top": TOP, "width": WIDTH, "height": HEIGHT},
                    "summary": summary, "runs": runs, "set_aside": set_aside}, f, indent=1)

@@ -1,6 +1,8 @@
 """The web server of the benchmark, on 127.0.0.1 only: it serves the page,
 takes the page's report of its load event, and plays the program's update
-site. The version file is either answered at once (with the program's own
+site. It notes when the page itself is first asked for (by the run named in
+its query), the earliest moment the network side of a start can be seen. The
+version file is either answered at once (with the program's own
 version, so no question is asked) or held: the connection is accepted and the
 request read, and no answer ever comes, as from a server that hangs."""
 
@@ -11,6 +13,7 @@ import threading
 import time
 from urllib.parse import parse_qs, urlsplit
 
+PAGE_PATH = "/index.html"
 VERSION_PATH = "/downloads/vantor/files/vntr-version.js"
 VERSION_BODY = b"document.write('v3.5');\n"
 # A held request is given up after this long, so that no thread outlives the benchmark.
@@ -22,6 +25,7 @@ class Server:
         self.site = site
         self.hold_version = False
         self.onloads = {}          # run id -> (monotonic time, report)
+        self.page_requests = {}    # run id -> monotonic time of the first request for the page
         self.version_requests = []  # (monotonic time, held)
         self._lock = threading.Lock()
         self._release = threading.Event()
@@ -52,6 +56,11 @@ class Server:
     def version_requests_since(self, moment):
         with self._lock:
             return [r for r in self.version_requests if r[0] >= moment]
+
+    def page_requested(self, run):
+        """The server's time of the first request for the page by that run, or None."""
+        with self._lock:
+            return self.page_requests.get(run)
 
     def wait_onload(self, run, timeout):
         """The server's time of the load report of that run, with the report."""
@@ -87,7 +96,13 @@ class Server:
                 self.wfile.write(body)
 
             def do_GET(self):
-                path = urlsplit(self.path).path
+                moment = time.monotonic()
+                parts = urlsplit(self.path)
+                path = parts.path
+                if path == PAGE_PATH:
+                    run = parse_qs(parts.query).get("run", [""])[0]
+                    with server._lock:
+                        server.page_requests.setdefault(run, moment)
                 if path == VERSION_PATH:
                     self._version()
                 elif path in server.site:
