@@ -5,9 +5,10 @@
 
 namespace vantor {
 
-NavigationPolicy::NavigationPolicy(WebView& view, OpenAddress open_outside, OpenAddress open_popup)
+NavigationPolicy::NavigationPolicy(WebView& view, OpenAddress open_outside,
+                                   OpenAddress open_in_popup)
     : open_outside_(std::move(open_outside)),
-      open_popup_(std::move(open_popup)),
+      open_in_popup_(std::move(open_in_popup)),
       decide_policy_(view.get(), "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy),
                      this) {}
 
@@ -49,7 +50,7 @@ bool NavigationPolicy::decide_navigation(WebKitWebView* view, WebKitPolicyDecisi
             // with the middle button or Ctrl has no such way, and is opened here.
             if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
             webkit_policy_decision_ignore(decision);
-            open_popup_(std::string(navigation.target));
+            open_in_popup_(std::string(navigation.target));
             return true;
         case Route::Outside: {
             webkit_policy_decision_ignore(decision);

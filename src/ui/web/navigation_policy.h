@@ -18,10 +18,10 @@ namespace vantor {
 
 class NavigationPolicy {
   public:
-    // open_outside hands an address to the system; open_popup opens one in a
+    // open_outside hands an address to the system; open_in_popup opens one in a
     // new pop-up window of the program.
     using OpenAddress = std::function<void(const std::string& uri)>;
-    NavigationPolicy(WebView& view, OpenAddress open_outside, OpenAddress open_popup);
+    NavigationPolicy(WebView& view, OpenAddress open_outside, OpenAddress open_in_popup);
     NavigationPolicy(const NavigationPolicy&) = delete;
     NavigationPolicy& operator=(const NavigationPolicy&) = delete;
 
@@ -36,7 +36,7 @@ class NavigationPolicy {
     static bool decide_response(WebKitResponsePolicyDecision* decision);
 
     OpenAddress open_outside_;
-    OpenAddress open_popup_;
+    OpenAddress open_in_popup_;
     std::string app_address_;
     SignalConnection decide_policy_;
 };

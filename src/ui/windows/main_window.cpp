@@ -53,7 +53,7 @@ MainWindow::MainWindow(WindowHost& host, WebContext& context)
       link_overlay_(std::make_unique<LinkOverlay>(*view_)),
       navigation_policy_(std::make_unique<NavigationPolicy>(
           *view_, [this](const std::string& uri) { host_.open_outside(uri); },
-          [this](const std::string& uri) { open_popup(uri); })),
+          [this](const std::string& uri) { open_in_popup(uri); })),
       download_bar_(std::make_unique<DownloadBar>(host_.downloads())) {
     set_name("main-window");
     set_title("Untitled");
@@ -128,7 +128,7 @@ int MainWindow::menu_bar_height() const {
     return natural;
 }
 
-void MainWindow::open_popup(const std::string& uri) {
+void MainWindow::open_in_popup(const std::string& uri) {
     WebView* popup = host_.popup_for(*view_, true);
     if (popup == nullptr) return;
     webkit_web_view_load_uri(popup->get(), uri.c_str());

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "web/navigation_policy.h"
 #include "web/permission_prompt.h"
 #include "web/site_icon.h"
-#include "web/navigation_policy.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
@@ -56,7 +56,7 @@ class MainWindow : public DocumentWindow {
     bool covers_its_monitor(const GdkEventConfigure& event) const;
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
-    void open_popup(const std::string& uri);
+    void open_in_popup(const std::string& uri);
 
     WindowHost& host_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
