@@ -96,7 +96,8 @@ Gtk::Window* open_preferences_with(const Glib::RefPtr<App>& app, const std::stri
     if (typed == nullptr || ok == nullptr) return nullptr;
     typed->set_text(password);
     ok->clicked();
-    return wait_for_window("preferences-dialog");
+    // Once the password is checked aside: many seconds under the sanitizers.
+    return wait_for_window("preferences-dialog", std::chrono::seconds(90));
 }
 
 TEST(Preferences, APasswordThatDiffersOnlyByCompatibilityFormsIsANewPassword) {
@@ -125,10 +126,14 @@ TEST(Preferences, APasswordThatDiffersOnlyByCompatibilityFormsIsANewPassword) {
             ASSERT_NE(save, nullptr);
             ASSERT_EQ(password->get_text().raw(), old_password);
             password->set_text(new_password);
+            const auto old_record = app->settings().password_record;
             save->clicked();
-            EXPECT_TRUE(wait_until([&] {
-                return password_matches(new_password, app->settings().password_record);
-            })) << "the new password replaces the old one";
+            // The new record comes once the hashing aside is done, which
+            // under the sanitizers takes many seconds.
+            ASSERT_TRUE(wait_until([&] { return app->settings().password_record != old_record; },
+                                   std::chrono::seconds(90)))
+                << "the new password replaces the old one";
+            EXPECT_TRUE(password_matches(new_password, app->settings().password_record));
         });
         EXPECT_EQ(prefs(dir).find(old_password), std::string::npos);
         EXPECT_NE(prefs(dir).find(app->settings().password_record + "\tPortal:password\n"),

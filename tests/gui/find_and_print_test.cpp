@@ -43,6 +43,8 @@ TEST(FindInPage, CountsMovesThroughMatchesAndSaysNotFound) {
         press("ctrl+f");
         ASSERT_TRUE(wait_until([&] { return bar.is_open() && entry->has_focus(); }));
         xdo("type apple");
+        ASSERT_TRUE(wait_until([&] { return entry->get_text() == "apple"; }))
+            << "typed into the find bar: " << entry->get_text();
 
         struct Step {
             const char* keys;

@@ -186,9 +186,10 @@ struct PreferencesControls {
 };
 
 // Waits for the Preferences dialog to come on screen; nothing when it did not
-// come or lacks a control.
+// come or lacks a control. Behind a password it comes once the password is
+// checked aside, which under the sanitizers takes many seconds.
 std::optional<PreferencesControls> wait_for_preferences() {
-    auto* dialog = wait_for_window("preferences-dialog");
+    auto* dialog = wait_for_window("preferences-dialog", std::chrono::seconds(90));
     if (dialog == nullptr) return std::nullopt;
     PreferencesControls controls{dialog, find_widget<Gtk::Entry>(*dialog, "address-entry"),
                                  find_widget<Gtk::Entry>(*dialog, "password-entry"),
@@ -327,7 +328,9 @@ TEST(Preferences, SavingUnchangedWritesNothingAndANewPasswordIsStoredHashed) {
         ASSERT_TRUE(wait_until_settled(*controls->dialog));
         controls->password->set_text("  Geheim ");
         press("Return");
-        ASSERT_TRUE(wait_until([&] { return file_exists(path); }));
+        // Written once the password is hashed aside, which under the
+        // sanitizers takes many seconds.
+        ASSERT_TRUE(wait_until([&] { return file_exists(path); }, std::chrono::seconds(90)));
         file_after_password = read_file(path);
         EXPECT_TRUE(password_matches("Geheim", app->settings().password_record))
             << "stored trimmed";

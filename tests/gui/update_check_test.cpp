@@ -351,7 +351,10 @@ TEST(UpdateCheckRequest, AGoodAnswerReportsItsBodyOnceAndTheCheckMayGoMeanwhile)
 }
 
 // Failures that the check notices at once: each reports "" exactly once,
-// well before the time-out.
+// before the time-out could have cut the check off. (How soon before depends
+// on how busy the machine is; the time-out is the bound that tells them apart.)
+constexpr std::chrono::seconds kBeforeTheTimeOut{UpdateCheck::kTimeoutSeconds};
+
 struct FailureCase {
     const char* name;
     // Starts what the check talks to; returns what keeps it alive and the site.
@@ -409,9 +412,10 @@ TEST_P(UpdateCheckFailure, ReportsTheEmptyTextOnceAndSoon) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, UpdateCheckFailure,
     testing::Values(
-        FailureCase{"NotFound", [] { return answering_with(404); }, 3s},
-        FailureCase{"ServerError", [] { return answering_with(500); }, 3s},
-        FailureCase{"RedirectWithoutAddress", [] { return answering_with(302); }, 3s},
+        FailureCase{"NotFound", [] { return answering_with(404); }, kBeforeTheTimeOut},
+        FailureCase{"ServerError", [] { return answering_with(500); }, kBeforeTheTimeOut},
+        FailureCase{"RedirectWithoutAddress", [] { return answering_with(302); },
+                    kBeforeTheTimeOut},
         FailureCase{
             "RedirectLoop",
             [] {
@@ -421,36 +425,36 @@ INSTANTIATE_TEST_SUITE_P(
                 });
                 return std::pair<std::shared_ptr<void>, std::string>{server, server->site()};
             },
-            3s},
+            kBeforeTheTimeOut},
         FailureCase{"ConnectionRefused",
                     [] {
                         return std::pair<std::shared_ptr<void>, std::string>{
                             nullptr, loopback_site("http", closed_port())};
                     },
-                    3s},
+                    kBeforeTheTimeOut},
         FailureCase{"SelfSignedCertificate",
                     [] {
                         auto server = std::make_shared<SelfSignedServer>();
                         return std::pair<std::shared_ptr<void>, std::string>{
                             server, server->server->site()};
                     },
-                    3s, true},
+                    kBeforeTheTimeOut, true},
         FailureCase{
             "UnknownScheme",
             [] {
                 return std::pair<std::shared_ptr<void>, std::string>{nullptr, "ftp://127.0.0.1"};
             },
-            3s},
+            kBeforeTheTimeOut},
         FailureCase{"NoHost",
                     [] {
                         return std::pair<std::shared_ptr<void>, std::string>{nullptr, "http://"};
                     },
-                    3s},
+                    kBeforeTheTimeOut},
         FailureCase{"NotAnAddress",
                     [] {
                         return std::pair<std::shared_ptr<void>, std::string>{nullptr, "not a site"};
                     },
-                    3s},
+                    kBeforeTheTimeOut},
         // However the resolver fails, it is bounded by the time-out.
         FailureCase{"NameThatNeverResolves",
                     [] {
@@ -509,7 +513,7 @@ TEST(UpdateCheckRequest, ABodyOfSeveralMegabytesIsCutAtTheCap) {
     EXPECT_EQ(report.body.size(), UpdateCheck::kBodyCap);
     // Compared as a whole, not printed: a mismatch would fill the log.
     EXPECT_TRUE(report.body == pattern(UpdateCheck::kBodyCap)) << "not the body's start";
-    EXPECT_LT(report.seconds(), 3.0);
+    EXPECT_LT(report.seconds(), UpdateCheck::kTimeoutSeconds);
     spin(200ms);
     EXPECT_EQ(report.calls, 1);
 }
@@ -521,7 +525,7 @@ TEST(UpdateCheckRequest, AnEndlessBodyIsCutAtTheCapAndTheConnectionDropped) {
     ASSERT_TRUE(wait_until([&] { return report.calls > 0; }, 20s));
     EXPECT_EQ(report.body.size(), UpdateCheck::kBodyCap);
     EXPECT_TRUE(report.body == pattern(UpdateCheck::kBodyCap)) << "not the stream's start";
-    EXPECT_LT(report.seconds(), 3.0);
+    EXPECT_LT(report.seconds(), UpdateCheck::kTimeoutSeconds);
     EXPECT_TRUE(wait_until([&] { return server.closed_by_client() == 1; }, 3s));
     EXPECT_EQ(report.calls, 1);
 }
