@@ -13,7 +13,7 @@
 #include <functional>
 #include <ostream>
 
-#include "page_checks.h"
+#include "page_helpers.h"
 
 namespace vantor::test {
 namespace {
@@ -38,14 +38,14 @@ struct Seen {
     }
 };
 
-Seen seen(MainWindow& window, const HeaderServer& server) {
+Seen seen(MainWindow& window, const WebServer& server) {
     Seen now;
     WebKitWebView* view = window.view().get();
     now.page = page_title(window);
     now.loads = server.requests_of("/" + now.page);
     now.fresh_loads = server.requests_of("/" + now.page, "no-cache");
     // Zoomed, the page has fewer CSS pixels across the same view.
-    const double css_width = std::atof(evaluate(view, "window.innerWidth").c_str());
+    const double css_width = std::atof(run_script(view, "return window.innerWidth;").c_str());
     if (css_width > 0)
         now.zoom = static_cast<int>(
             std::lround(100 * window.view().widget().get_allocated_width() / css_width));
@@ -68,18 +68,18 @@ std::string page(const std::string& name) {
 
 TEST(BrowserKeys, EachKeyDoesWhatItDoesInABrowser) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/a", page("a"));
     server.serve("/b", page("b"));
-    store_portal_address(dir, server.url("/a"));
+    store_address(dir, server.url("/a"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("a");
+        auto* window = wait_for_page({.title = "a"});
         ASSERT_NE(window, nullptr);
         WebKitWebView* view = window->view().get();
         webkit_web_view_load_uri(view, server.url("/b").c_str());
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "b"; }));
-        point_at(window->view().widget(), 200, 200);
+        pointer_at(window->view().widget(), 200, 200);
 
         struct Row {
             const char* input;  // xdotool's words
@@ -141,17 +141,17 @@ TEST(BrowserKeys, EachKeyDoesWhatItDoesInABrowser) {
 // window, since the menus' shortcuts come before the page.
 TEST(BrowserKeys, APageThatTakesAKeyKeepsItButCtrlWStillCloses) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", R"html(<!doctype html><title>takes keys</title><script>
         addEventListener('keydown', (e) => {
             e.preventDefault();
             fetch('/took?' + (e.ctrlKey ? 'ctrl+' : '') + e.key);
         });
         </script><p>every key is mine)html");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("takes keys");
+        auto* window = wait_for_page({.title = "takes keys"});
         ASSERT_NE(window, nullptr);
         struct Key {
             const char* press;
@@ -181,13 +181,13 @@ TEST(BrowserKeys, APageThatTakesAKeyKeepsItButCtrlWStillCloses) {
 // at it; a damaged file is 100 %.
 TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     // The page tells its width in CSS pixels just before its first frame is
     // painted.
     server.serve("/", R"html(<!doctype html><title>zoomed</title><script>
         requestAnimationFrame(() => fetch('/first-paint?' + innerWidth));
         </script>)html");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     const std::string zoom_file = dir.path() + "/data/vantor/portal/zoom";
 
     // The zoom the page painted its first frame at, in percent; 0 when it told none.
@@ -200,7 +200,7 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
 
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("zoomed");
+        auto* window = wait_for_page({.title = "zoomed"});
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(first_paint_zoom(*window), 100);
         press("ctrl+plus");
@@ -250,7 +250,7 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
         server.forget();
         auto next = App::create(test_platform(dir, "Portal"));
         run_app(next, [&] {
-            auto* window = wait_for_page_titled("zoomed");
+            auto* window = wait_for_page({.title = "zoomed"});
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(first_paint_zoom(*window), start.zoom);
             // A zoom that cannot be kept still holds for this run.
@@ -266,17 +266,17 @@ TEST(BrowserKeys, TheZoomIsKeptForTheLaunchNameAndAppliedBeforeTheFirstPaint) {
 // window and its menu bar back.
 TEST(BrowserKeys, APageGoesFullScreenAndLeavesCleanly) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", R"html(<!doctype html><title>video</title>
         <button id="full" style="position:fixed;inset:0;width:100%;height:100%"
           onclick="document.documentElement.requestFullscreen()">full screen</button><script>
         document.addEventListener('fullscreenchange',
             () => fetch('/full?' + (document.fullscreenElement ? 'in' : 'out')));
         </script>)html");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("video");
+        auto* window = wait_for_page({.title = "video"});
         ASSERT_NE(window, nullptr);
         auto full_screen = [&] {
             return (window->get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN) != 0;
@@ -287,7 +287,8 @@ TEST(BrowserKeys, APageGoesFullScreenAndLeavesCleanly) {
         };
         const Leave ways[] = {
             {"Escape", [] { press("Escape"); }},
-            {"the page", [&] { evaluate(window->view().get(), "document.exitFullscreen(), 1"); }},
+            {"the page",
+             [&] { run_script(window->view().get(), "document.exitFullscreen(); return 1;"); }},
         };
         for (const auto& way : ways) {
             SCOPED_TRACE(way.how);

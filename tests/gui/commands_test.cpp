@@ -16,6 +16,7 @@
 #include "dialogs/pictures.h"
 #include "gui_fixture.h"
 #include "password_record.h"
+#include "raw_server.h"
 
 namespace vantor::test {
 namespace {
@@ -33,35 +34,6 @@ Platform recording_platform(const TempDir& dir, Recorded& recorded, const std::s
     platform.open_uri = [&recorded](const std::string& uri) { recorded.opened.push_back(uri); };
     return platform;
 }
-
-// A server on 127.0.0.1 that accepts connections and never answers.
-class SilentServer {
-  public:
-    SilentServer() : service_(g_socket_service_new()) {
-        port_ = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(service_), nullptr, nullptr);
-        g_signal_connect(service_, "incoming", G_CALLBACK(&SilentServer::incoming), this);
-        g_socket_service_start(service_);
-    }
-    ~SilentServer() {
-        g_socket_service_stop(service_);
-        for (auto* connection : held_)
-            g_object_unref(connection);
-        g_object_unref(service_);
-    }
-    std::string site() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::size_t connections() const { return held_.size(); }
-
-  private:
-    static gboolean incoming(GSocketService*, GSocketConnection* connection, GObject*,
-                             gpointer self) {
-        static_cast<SilentServer*>(self)->held_.push_back(
-            G_SOCKET_CONNECTION(g_object_ref(connection)));
-        return TRUE;
-    }
-    GSocketService* service_;
-    guint16 port_ = 0;
-    std::vector<GSocketConnection*> held_;
-};
 
 const std::string kVersionFile = "/downloads/vantor/files/vntr-version.js";
 
@@ -154,7 +126,7 @@ TEST(UpdateCheck, AnEqualVersionAsksNothingAndCancelOpensNothing) {
 
 TEST(UpdateCheck, AServerThatNeverAnswersHoldsNothingUpAndQuittingIsImmediate) {
     TempDir dir;
-    SilentServer silent;
+    RawServer silent(RawServer::Answer::Silence);
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, silent.site()));
     std::chrono::steady_clock::time_point closed;
@@ -162,7 +134,7 @@ TEST(UpdateCheck, AServerThatNeverAnswersHoldsNothingUpAndQuittingIsImmediate) {
     run_app(app, [&] {
         auto* window = find_window("main-window");
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(wait_until([&] { return silent.connections() > 0; }));
+        ASSERT_TRUE(wait_until([&] { return silent.accepted() > 0; }));
         // The window takes input while the check waits.
         ASSERT_TRUE(wait_until_settled(*window));
         press("ctrl+comma");
@@ -380,8 +352,7 @@ TEST(Popups, WithTheSwitchOffAPageOpensAWindowThatKeepsItsOpener) {
     server.serve("/", kOpener);
     server.serve("/automatic", kPopup);
     write_file(dir.file("dummy"), "");
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", server.url("/") + "\tPortal;\n");
+    store_address(dir, server.url("/"));
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     std::string popup_title;
@@ -407,8 +378,7 @@ TEST(Popups, WithTheSwitchOnOnlyAClickOpensAWindow) {
     server.serve("/", kOpener);
     server.serve("/automatic", kPopup);
     server.serve("/clicked", kPopup);
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", server.url("/") + "\tPortal;\n");
+    store_address(dir, server.url("/"));
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, "http://127.0.0.1:9"));
     run_app(app, [&] {
@@ -444,9 +414,7 @@ TEST(Dialogs, EachKeepsItsLaidOutSizeAndTitle) {
     // several lines of the message box's text area.
     server.serve(kVersionFile, version_file("3.6"), "text/javascript");
     // A password, so that its prompt guards Preferences.
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini",
-               "# Vantor prefs\n" + make_password_record("Geheim") + "\tPortal:password\n");
+    write_prefs(dir, "# Vantor prefs\n" + make_password_record("Geheim") + "\tPortal:password\n");
     Recorded recorded;
     auto app = App::create(recording_platform(dir, recorded, server.url("")));
     run_app(app, [&] {

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "page_checks.h"
+#include "page_helpers.h"
 
 namespace vantor::test {
 namespace {
@@ -80,18 +80,18 @@ constexpr const char* kPage = R"html(<!doctype html><title>menus</title>
 
 TEST(ContextMenu, FitsAOneSiteWindow) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", kPage);
     server.serve("/picture.png", read_file(std::string(VANTOR_BUILD_DIR) + "/vntr064.png"));
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     std::vector<std::string> opened;
     auto platform = test_platform(dir, "Portal");
     platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
     auto app = App::create(platform);
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("menus");
+        auto* window = wait_for_page({.title = "menus"});
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(evaluate(window->view().get(), "document.images[0].complete"), "true");
+        ASSERT_EQ(run_script(window->view().get(), "return document.images[0].complete;"), "true");
         MenuWatch watch(window->view().get());
         auto& page = window->view().widget();
 
@@ -133,7 +133,7 @@ TEST(ContextMenu, FitsAOneSiteWindow) {
         for (const auto& place : places) {
             SCOPED_TRACE(place.what);
             watch.forget();
-            point_at(page, place.x, place.y);
+            pointer_at(page, place.x, place.y);
             xdo("click 3");
             ASSERT_TRUE(wait_until([&] { return watch.opened() && !menu_on_screen().empty(); }));
             for (auto action : place.kept)
@@ -162,7 +162,7 @@ TEST(ContextMenu, FitsAOneSiteWindow) {
         webkit_settings_set_enable_developer_extras(
             webkit_web_view_get_settings(window->view().get()), TRUE);
         watch.forget();
-        point_at(page, 500, 400);
+        pointer_at(page, 500, 400);
         xdo("click 3");
         ASSERT_TRUE(wait_until([&] { return watch.opened() && !menu_on_screen().empty(); }));
         EXPECT_TRUE(has(watch.actions(), WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT));

@@ -14,7 +14,7 @@
 
 #include "gui_fixture.h"
 #include "loopback_server.h"
-#include "notification_stand_in.h"
+#include "notification_service.h"
 #include "page_helpers.h"
 
 namespace vantor::test {
@@ -58,7 +58,7 @@ Reply attachment(const std::string& file_name, std::string body,
 struct Session {
     TempDir dir;
     LoopbackServer server;
-    NotificationStandIn notices;
+    NotificationService notices;
     std::vector<std::string> opened;
     Platform platform = test_platform(dir, "Portal");
     std::string downloads = platform.download_dir;
@@ -67,7 +67,7 @@ struct Session {
         platform.open_uri = [this](const std::string& uri) { opened.push_back(uri); };
     }
     // Waits for the next notice after the count seen so far.
-    const NotificationStandIn::Notice* next_notice(std::size_t seen) {
+    const NotificationService::Notice* next_notice(std::size_t seen) {
         if (!wait_until([&] { return notices.notices().size() > seen; })) return nullptr;
         return &notices.notices()[seen];
     }
@@ -82,7 +82,7 @@ TEST(Downloads, AnAttachmentLandsInTheDownloadFolderAndItsNoticeOpensIt) {
     ASSERT_FALSE(file_exists(s.downloads)) << "the folder is made when missing";
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         pointer_at(view_widget(*window), 200, 150, "click 1");
         const auto* notice = s.next_notice(0);
@@ -97,9 +97,9 @@ TEST(Downloads, AnAttachmentLandsInTheDownloadFolderAndItsNoticeOpensIt) {
 
         ASSERT_TRUE(notice->has_action("open"));
         ASSERT_TRUE(notice->has_action("show-folder"));
-        s.notices.invoke(*notice, "open");
+        s.notices.invoke(notice->id, "open");
         ASSERT_TRUE(wait_until([&] { return s.opened.size() == 1; }));
-        s.notices.invoke(*notice, "show-folder");
+        s.notices.invoke(notice->id, "show-folder");
         ASSERT_TRUE(wait_until([&] { return s.opened.size() == 2; }));
     });
     EXPECT_EQ(s.opened, (std::vector<std::string>{"file://" + s.downloads + "/report.pdf",
@@ -121,7 +121,7 @@ TEST(Downloads, ADownloadLinkKeepsItsNameAndNeverOverwrites) {
     write_file(s.downloads + "/notes (1).txt", "mine too");
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         pointer_at(view_widget(*window), 200, 150, "click 1");
         const auto* notice = s.next_notice(0);
@@ -162,7 +162,7 @@ TEST(Downloads, SuggestedNamesLandAsSafeFilesInsideTheFolder) {
     store_address(s.dir, s.server.url("/"));
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].suggested.substr(0, 40));
@@ -212,7 +212,7 @@ TEST_P(DownloadFailure, SaysWhyAndLeavesNoFile) {
     }
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         pointer_at(view_widget(*window), 200, 150, "click 1");
         const auto* notice = s.next_notice(0);
@@ -273,7 +273,7 @@ TEST(Downloads, RunningOnesShowTheirProgressAndQuittingLeavesNothing) {
     store_address(s.dir, s.server.url("/"));
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(s.server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         WebKitWebView* view = find_web_view(*window);
         webkit_web_view_load_uri(view, s.server.url("/big.bin").c_str());

@@ -3,7 +3,6 @@
 // it, and full screen is not a size to keep), a password that differs from the old one only in a
 // form the locale's collation calls equal still counts as changed, and an address saved with blanks
 // around it loads at once.
-#include <glib/gstdio.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 
@@ -12,15 +11,6 @@
 
 namespace vantor::test {
 namespace {
-
-void write_prefs(const TempDir& dir, const std::string& text) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", text);
-}
-
-std::string prefs(const TempDir& dir) {
-    return read_file(dir.path() + "/config/vntr_portal.ini");
-}
 
 // A page that tells the server its inner size at load and at every resize.
 constexpr const char* kSizeReporter = R"html(<!doctype html><body style="margin:0">
@@ -50,7 +40,8 @@ TEST(PageArea, IsTheStoredSizeAtStartAndAfterEveryResize) {
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/size?w=810&h=590"); }));
         EXPECT_TRUE(wait_until([&] { return app->settings().window.height == 590; }));
     });
-    EXPECT_NE(prefs(dir).find("\nwin:100:120:810:590\n"), std::string::npos) << prefs(dir);
+    EXPECT_NE(read_prefs(dir).find("\nwin:100:120:810:590\n"), std::string::npos)
+        << read_prefs(dir);
 }
 
 TEST(PageArea, OfAFirstStartIsTheFirstStartSize) {
@@ -63,7 +54,7 @@ TEST(PageArea, OfAFirstStartIsTheFirstStartSize) {
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/size?w=640&h=480"); }))
             << testing::PrintToString(server.requests());
     });
-    EXPECT_NE(prefs(dir).find("\nwin:0:45:640:480\n"), std::string::npos) << prefs(dir);
+    EXPECT_NE(read_prefs(dir).find("\nwin:0:45:640:480\n"), std::string::npos) << read_prefs(dir);
 }
 
 TEST(PageArea, FullScreenIsNotASizeToKeep) {
@@ -83,7 +74,8 @@ TEST(PageArea, FullScreenIsNotASizeToKeep) {
         EXPECT_EQ(app->settings().window, (WindowGeometry{100, 120, 700, 500}));
         // Quit while full screen: the window's own size is what is kept.
     });
-    EXPECT_NE(prefs(dir).find("\nwin:100:120:700:500\n"), std::string::npos) << prefs(dir);
+    EXPECT_NE(read_prefs(dir).find("\nwin:100:120:700:500\n"), std::string::npos)
+        << read_prefs(dir);
 }
 
 // Opens Preferences past the password prompt with the password typed there.
@@ -135,8 +127,8 @@ TEST(Preferences, APasswordThatDiffersOnlyByCompatibilityFormsIsANewPassword) {
                 << "the new password replaces the old one";
             EXPECT_TRUE(password_matches(new_password, app->settings().password_record));
         });
-        EXPECT_EQ(prefs(dir).find(old_password), std::string::npos);
-        EXPECT_NE(prefs(dir).find(app->settings().password_record + "\tPortal:password\n"),
+        EXPECT_EQ(read_prefs(dir).find(old_password), std::string::npos);
+        EXPECT_NE(read_prefs(dir).find(app->settings().password_record + "\tPortal:password\n"),
                   std::string::npos);
     }
 }

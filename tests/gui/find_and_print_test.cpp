@@ -8,7 +8,7 @@
 #include <gtkmm/printunixdialog.h>
 #include <gtkmm/searchentry.h>
 
-#include "page_checks.h"
+#include "page_helpers.h"
 
 namespace vantor::test {
 namespace {
@@ -17,21 +17,21 @@ using namespace std::chrono_literals;
 
 // The id of the element the page's selection (the current match) is in.
 std::string selected(WebKitWebView* view) {
-    return evaluate(view,
-                    "(() => { const s = getSelection();"
-                    "  return s.rangeCount ? s.anchorNode.parentElement.id : 'none'; })()");
+    return run_script(view,
+                      "const s = getSelection();"
+                      "return s.rangeCount ? s.anchorNode.parentElement.id : 'none';");
 }
 
 TEST(FindInPage, CountsMovesThroughMatchesAndSaysNotFound) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", R"html(<!doctype html><title>fruit</title>
         <p><span id="first">Apple</span> pie, <span id="second">apple</span> juice,
         <span id="third">APPLE</span> tree and one banana.)html");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("fruit");
+        auto* window = wait_for_page({.title = "fruit"});
         ASSERT_NE(window, nullptr);
         WebKitWebView* view = window->view().get();
         auto& bar = window->page_controls().find_bar();
@@ -97,13 +97,13 @@ TEST(FindInPage, CountsMovesThroughMatchesAndSaysNotFound) {
 // dialog runs no loop of its own); printing to a file writes the page as a PDF.
 TEST(Printing, CtrlPPrintsThePageToAPdfFile) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", "<!doctype html><title>printed</title><h1>Printed page</h1>");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     const std::string pdf = dir.file("page.pdf");
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("printed");
+        auto* window = wait_for_page({.title = "printed"});
         ASSERT_NE(window, nullptr);
         press("ctrl+p");
         auto* dialog = dynamic_cast<Gtk::PrintUnixDialog*>(wait_for_window("print-dialog"));
@@ -137,14 +137,14 @@ TEST(Printing, CtrlPPrintsThePageToAPdfFile) {
 // up the page's script either.
 TEST(Printing, APagesPrintCallOpensTheSameDialog) {
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", "<!doctype html><title>printed</title><h1>Printed page</h1>");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        auto* window = wait_for_page_titled("printed");
+        auto* window = wait_for_page({.title = "printed"});
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(evaluate(window->view().get(), "window.print(); 'went on'"), "went on");
+        EXPECT_EQ(run_script(window->view().get(), "window.print(); return 'went on';"), "went on");
         auto* dialog = wait_for_window("print-dialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->get_transient_for(), window);

@@ -45,9 +45,24 @@ bool file_exists(const std::string& path) {
     return Glib::file_test(path, Glib::FILE_TEST_EXISTS);
 }
 
-namespace {
+std::string prefs_path(const TempDir& dir) {
+    return dir.path() + "/config/vntr_portal.ini";
+}
 
-// A certificate for 127.0.0.1 signed by itself, made by the openssl tool.
+void write_prefs(const TempDir& dir, const std::string& text) {
+    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
+    write_file(prefs_path(dir), text);
+}
+
+std::string read_prefs(const TempDir& dir) {
+    return read_file(prefs_path(dir));
+}
+
+void store_address(const TempDir& dir, const std::string& address) {
+    write_prefs(dir, address + "\tPortal;\n");
+}
+
+// Made by the openssl tool.
 GObjectPtr<GTlsCertificate> self_signed_certificate(const TempDir& dir) {
     const std::string command =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
@@ -59,8 +74,6 @@ GObjectPtr<GTlsCertificate> self_signed_certificate(const TempDir& dir) {
     if (certificate == nullptr) throw std::runtime_error("the certificate does not load");
     return GObjectPtr<GTlsCertificate>(certificate);
 }
-
-}  // namespace
 
 WebServer::WebServer(Security security) {
     if (security == Security::SelfSignedTls) {
@@ -99,21 +112,51 @@ void WebServer::serve(const std::string& path, std::string body, std::string con
 }
 
 std::vector<std::string> WebServer::requests() const {
-    return requests_;
+    std::vector<std::string> paths;
+    for (const auto& request : requests_)
+        paths.push_back(request.path);
+    return paths;
 }
 
 bool WebServer::was_requested(const std::string& path) const {
+    return requests_of(path) > 0;
+}
+
+int WebServer::requests_of(const std::string& path) const {
+    int count = 0;
+    for (const auto& request : requests_)
+        count += request.path == path;
+    return count;
+}
+
+int WebServer::requests_of(const std::string& path, const std::string& cache_control) const {
+    int count = 0;
     for (const auto& request : requests_) {
-        if (request == path) return true;
+        count += request.path == path && !request.cache_control.empty() &&
+                 request.cache_control.find(cache_control) != std::string::npos;
     }
-    return false;
+    return count;
+}
+
+std::string WebServer::first_query(const std::string& path) const {
+    for (const auto& request : requests_) {
+        if (request.path.rfind(path + "?", 0) == 0) return request.path.substr(path.size() + 1);
+    }
+    return "";
+}
+
+void WebServer::forget() {
+    requests_.clear();
 }
 
 void WebServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer self) {
     auto* server = static_cast<WebServer*>(self);
     const char* query = g_uri_get_query(soup_server_message_get_uri(msg));
-    server->requests_.push_back(query != nullptr ? std::string(path) + "?" + query : path);
+    const char* cache_control =
+        soup_message_headers_get_one(soup_server_message_get_request_headers(msg), "Cache-Control");
+    server->requests_.push_back({query != nullptr ? std::string(path) + "?" + query : path,
+                                 cache_control != nullptr ? cache_control : ""});
     const auto found = server->bodies_.find(path);
     if (found == server->bodies_.end()) {
         soup_server_message_set_status(msg, 404, nullptr);
@@ -241,9 +284,7 @@ bool wait_until_settled(Gtk::Window& window) {
     return true;
 }
 
-namespace {
-
-void xdotool(const std::string& arguments) {
+void xdo(const std::string& arguments) {
     const std::string command = "xdotool " + arguments;
     gint status = 0;
     ASSERT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr));
@@ -251,21 +292,22 @@ void xdotool(const std::string& arguments) {
     spin(std::chrono::milliseconds(100));
 }
 
-}  // namespace
-
 void press(const std::string& keys) {
-    xdotool("key " + keys);
+    xdo("key " + keys);
+}
+
+void pointer_at(Gtk::Widget& widget, int x, int y, const std::string& action) {
+    int left = 0, top = 0;
+    widget.get_window()->get_origin(left, top);
+    if (!widget.get_has_window()) {
+        left += widget.get_allocation().get_x();
+        top += widget.get_allocation().get_y();
+    }
+    xdo("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " " + action);
 }
 
 void click(Gtk::Widget& widget, int x, int y) {
-    int left = 0, top = 0;
-    widget.get_window()->get_origin(left, top);
-    const auto a = widget.get_allocation();
-    if (!widget.get_has_window()) {
-        left += a.get_x();
-        top += a.get_y();
-    }
-    xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " click 1");
+    pointer_at(widget, x, y, "click 1");
 }
 
 std::vector<Gtk::Window*> shown_windows() {

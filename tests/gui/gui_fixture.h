@@ -1,5 +1,6 @@
-// Shared pieces of the in-process GUI tests: temporary folders, a web server
-// on 127.0.0.1, and running the real App with a test body inside its loop.
+// Shared pieces of the in-process GUI tests: temporary folders, the
+// preferences file, a web server on 127.0.0.1, input as a keyboard and mouse
+// give it, and running the real App with a test body inside its loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,8 +49,25 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 bool file_exists(const std::string& path);
 
-// An HTTP server on 127.0.0.1 that serves fixed bodies by path and records
-// every path it was asked for, with its query ("/p?x=1").
+// The preferences file of the launch name "Portal", as test_platform(dir,
+// "Portal") places it. write_prefs() makes its folder and writes the whole
+// file; read_prefs() gives it as it is now, empty when there is none.
+std::string prefs_path(const TempDir& dir);
+void write_prefs(const TempDir& dir, const std::string& text);
+std::string read_prefs(const TempDir& dir);
+
+// Stores address as the one line of the preferences of "Portal", so the
+// program opens it at once.
+void store_address(const TempDir& dir, const std::string& address);
+
+// A certificate for 127.0.0.1 signed by itself, with its key; its files are
+// kept in dir.
+GObjectPtr<GTlsCertificate> self_signed_certificate(const TempDir& dir);
+
+// An HTTP server on 127.0.0.1 that serves fixed bodies by path, tells the
+// browser to keep none of them (so every load reaches it), and records every
+// path it was asked for, with its query ("/p?x=1"), and the request's
+// Cache-Control header: a reload that bypasses the cache asks with "no-cache".
 class WebServer {
   public:
     enum class Security { Plain, SelfSignedTls };
@@ -60,15 +78,27 @@ class WebServer {
                std::string content_type = "text/html; charset=utf-8");
     std::vector<std::string> requests() const;
     bool was_requested(const std::string& path) const;
+    // How many requests asked for exactly this path and query ("/p", "/p?x").
+    int requests_of(const std::string& path) const;
+    // How many of them carried a Cache-Control header that holds this text.
+    int requests_of(const std::string& path, const std::string& cache_control) const;
+    // The query of the first request for the path ("x" of "/p?x"); empty for none.
+    std::string first_query(const std::string& path) const;
+    // Forgets the requests so far.
+    void forget();
 
   private:
+    struct Request {
+        std::string path;  // with its query
+        std::string cache_control;
+    };
     static void handle(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*,
                        gpointer self);
     TempDir certificate_dir_;
     GObjectPtr<SoupServer> server_;
     std::string base_;
     std::map<std::string, std::pair<std::string, std::string>> bodies_;
-    std::vector<std::string> requests_;
+    std::vector<Request> requests_;
 };
 
 // A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
@@ -101,11 +131,20 @@ int run_app(const Glib::RefPtr<App>& app, const std::function<void()>& body);
 // the keyboard focus, so positions can be read and keys sent.
 bool wait_until_settled(Gtk::Window& window);
 
+// Sends raw XTest input ("key ctrl+r", "click 8", "type apple") to the X
+// server, as a keyboard or mouse would, and lets the program take it in.
+void xdo(const std::string& arguments);
+
 // Types keys ("ctrl+comma", "Return") on the X server, as a keyboard would,
 // into the window that has the focus.
 void press(const std::string& keys);
 
-// A mouse click at x, y of the widget's window.
+// Moves the pointer to x, y of the widget (from its allocation's corner) and
+// does there what xdotool's further arguments say ("click 2", "keydown ctrl
+// click 1 keyup ctrl"; nothing for a plain move).
+void pointer_at(Gtk::Widget& widget, int x, int y, const std::string& action = "");
+
+// A mouse click at x, y of the widget.
 void click(Gtk::Widget& widget, int x, int y);
 
 // The toplevel windows currently shown, of any kind.

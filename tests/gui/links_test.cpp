@@ -61,9 +61,9 @@ TEST_P(FollowingALink, LeavesTheProgramOnlyForAnotherSite) {
     const std::string expected_main = c.main_page.empty() ? start : with_sites(c.main_page, server);
     const std::string expected_popup = with_sites(c.popup_page, server);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(start);
+        Gtk::Window* window = wait_for_page({.uri = start});
         ASSERT_NE(window, nullptr);
-        Gtk::Widget* view = Glib::wrap(GTK_WIDGET(find_web_view(*window)));
+        Gtk::Widget* view = &view_widget(*window);
         switch (c.gesture) {
             case Gesture::Click:
                 pointer_at(*view, 200, 150, "click 1");
@@ -159,9 +159,9 @@ TEST(LinkOverlay, ShowsTheAddressUnderThePointerAndNothingElsewhere) {
     store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page(server.url("/"));
+        Gtk::Window* window = wait_for_page({.uri = server.url("/")});
         ASSERT_NE(window, nullptr);
-        Gtk::Widget* view = Glib::wrap(GTK_WIDGET(find_web_view(*window)));
+        Gtk::Widget* view = &view_widget(*window);
         pointer_at(*view, 100, 100, "");
         // Read as a screen reader would: the box's accessible name is the address.
         ASSERT_TRUE(

@@ -12,15 +12,6 @@
 namespace vantor::test {
 namespace {
 
-std::string prefs_of(const TempDir& dir, const std::string& file) {
-    return read_file(dir.path() + "/config/" + file);
-}
-
-void write_prefs(const TempDir& dir, const std::string& file, const std::string& text) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/" + file, text);
-}
-
 // The size of the page area: the web view below the menu bar.
 void page_size(Gtk::Window& window, int& width, int& height) {
     GtkWidget* view = GTK_WIDGET(find_web_view(window));
@@ -39,7 +30,7 @@ TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until_settled(*window));
         title = window->get_title();
-        file_at_start = prefs_of(dir, "vntr_portal.ini");
+        file_at_start = read_prefs(dir);
         ASSERT_TRUE(wait_until([&] { return !page_uri(*window).empty(); }));
         shown_html_uri = page_uri(*window);
         window->get_position(x, y);
@@ -53,7 +44,7 @@ TEST(MainWindow, FirstStartCreatesFileTitlesWithLaunchNameAndShowsWelcome) {
     EXPECT_EQ(y, 45);
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
-    EXPECT_EQ(prefs_of(dir, "vntr_portal.ini"), "# Vantor prefs\nwin:0:45:640:480\n");
+    EXPECT_EQ(read_prefs(dir), "# Vantor prefs\nwin:0:45:640:480\n");
 }
 
 TEST(MainWindow, HostNameLaunchNameLoadsItOverHttps) {
@@ -76,7 +67,7 @@ TEST(MainWindow, StoredAddressIsLoadedAndTitlesTheWindow) {
     WebServer server;
     server.serve("/Start/Page", "<!doctype html><title>served</title><h1>Served page</h1>");
     const auto address = server.url("/Start/Page");
-    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\n" + address + "\tPortal;\n");
+    write_prefs(dir, "# Vantor prefs\n" + address + "\tPortal;\n");
     auto app = App::create(test_platform(dir, "Portal"));
     std::string title;
     run_app(app, [&] {
@@ -91,7 +82,7 @@ TEST(MainWindow, StoredAddressIsLoadedAndTitlesTheWindow) {
 
 TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
     TempDir dir;
-    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\nwin:300:200:700:500\n");
+    write_prefs(dir, "# Vantor prefs\nwin:300:200:700:500\n");
     auto app = App::create(test_platform(dir, "Portal"));
     int map_width = 0, map_height = 0, map_x = -1, map_y = -1;
     WindowGeometry geometry_after_open;
@@ -116,12 +107,12 @@ TEST(MainWindow, StoredGeometryIsInPlaceBeforeFirstShownAndResizeIsStored) {
     EXPECT_EQ(map_y, 200);
     EXPECT_EQ(geometry_after_open, (WindowGeometry{300, 200, 700, 500}))
         << "applying the stored geometry is not a resize";
-    EXPECT_EQ(prefs_of(dir, "vntr_portal.ini"), "# Vantor prefs\nwin:300:200:820:610\n");
+    EXPECT_EQ(read_prefs(dir), "# Vantor prefs\nwin:300:200:820:610\n");
 }
 
 TEST(MainWindow, StoredPlaceOffEveryScreenComesBackOntoThePrimaryMonitor) {
     TempDir dir;
-    write_prefs(dir, "vntr_portal.ini", "# Vantor prefs\nwin:5000:3000:700:500\n");
+    write_prefs(dir, "# Vantor prefs\nwin:5000:3000:700:500\n");
     auto app = App::create(test_platform(dir, "Portal"));
     int x = -1, y = -1, width = 0, height = 0;
     run_app(app, [&] {

@@ -18,15 +18,6 @@
 namespace vantor::test {
 namespace {
 
-void write_prefs(const TempDir& dir, const std::string& text) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", text);
-}
-
-std::string prefs(const TempDir& dir) {
-    return read_file(dir.path() + "/config/vntr_portal.ini");
-}
-
 // "Cu&t" and "Ctrl+X" as the menu shows them.
 struct ExpectedItem {
     const char* menu;
@@ -173,7 +164,7 @@ TEST(MenuBar, BlockPopupWindowsSwitchesItsCheckMarkAndTheSwitch) {
         EXPECT_FALSE(item->get_active());
         EXPECT_FALSE(app->popups_blocked());
     });
-    EXPECT_EQ(prefs(dir).find("block"), std::string::npos) << "the switch is not stored";
+    EXPECT_EQ(read_prefs(dir).find("block"), std::string::npos) << "the switch is not stored";
 }
 
 // The Preferences dialog and its controls, found by their names.
@@ -294,7 +285,7 @@ TEST(Preferences, ReturnSavesTheAddressWritesTheFileAndShowsThePage) {
         EXPECT_TRUE(preferences_closed()) << "Save closes the dialog";
         EXPECT_EQ(window->get_title(), address);
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/New/Page"); }));
-        file_after_save = prefs(dir);
+        file_after_save = read_prefs(dir);
     });
     EXPECT_EQ(file_after_save,
               "# Vantor prefs\nx\tOther;\nwin:10:50:700:500\n" + address + "\tPortal;\n");
@@ -308,7 +299,7 @@ TEST(Preferences, SavingUnchangedWritesNothingAndANewPasswordIsStoredHashed) {
         auto* window = find_window("main-window");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until_settled(*window));
-        const auto path = dir.path() + "/config/vntr_portal.ini";
+        const auto path = prefs_path(dir);
         ASSERT_EQ(g_remove(path.c_str()), 0);
 
         press("ctrl+comma");
@@ -366,7 +357,7 @@ TEST(Preferences, ABlankOnlyPasswordOrTheLaunchNameAsAddressRemovesTheRecords) {
         EXPECT_TRUE(preferences_closed());
         EXPECT_TRUE(app->settings().password_record.empty());
     });
-    EXPECT_EQ(prefs(dir), "# Vantor prefs\nwin:10:50:700:500\n");
+    EXPECT_EQ(read_prefs(dir), "# Vantor prefs\nwin:10:50:700:500\n");
 }
 
 }  // namespace

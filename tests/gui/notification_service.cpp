@@ -30,7 +30,28 @@ constexpr const char* kInterfaceXml = R"xml(
   </interface>
 </node>)xml";
 
+// Calls a method of the bus daemon that answers with one number (RequestName,
+// ReleaseName); the number, or 0 when the call failed (the error says why).
+guint32 call_bus(GDBusConnection* bus, const char* method, GVariant* parameters, GError** error) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error);
+    guint32 outcome = 0;
+    if (reply != nullptr) {
+        g_variant_get(reply, "(u)", &outcome);
+        g_variant_unref(reply);
+    }
+    return outcome;
+}
+
 }  // namespace
+
+bool NotificationService::Notice::has_action(const std::string& key) const {
+    for (std::size_t i = 0; i < actions.size(); i += 2) {
+        if (actions[i] == key) return true;
+    }
+    return false;
+}
 
 NotificationService::NotificationService() {
     // A connection of its own, as a separate service process would have.
@@ -56,27 +77,21 @@ NotificationService::NotificationService() {
     registration_ = g_dbus_connection_register_object(bus_, kPath, node->interfaces[0], &vtable,
                                                       this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "RequestName", g_variant_new("(su)", kName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    guint32 outcome = 0;
-    if (reply != nullptr) {
-        g_variant_get(reply, "(u)", &outcome);
-        g_variant_unref(reply);
-    }
-    if (outcome != 1) {
+    owns_name_ = call_bus(bus_, "RequestName", g_variant_new("(su)", kName, 4u /* do not queue */),
+                          &error) == 1 /* the primary owner */;
+    if (!owns_name_) {
         ADD_FAILURE() << "the notification service name is taken: "
                       << (error != nullptr ? error->message : "");
         g_clear_error(&error);
-        g_dbus_connection_unregister_object(bus_, registration_);
-        registration_ = 0;
     }
 }
 
 NotificationService::~NotificationService() {
     if (bus_ == nullptr) return;
-    if (registration_ != 0) g_dbus_connection_unregister_object(bus_, registration_);
+    // Given back before the connection closes, so a service of the next test
+    // on the same bus finds the name free.
+    if (owns_name_) call_bus(bus_, "ReleaseName", g_variant_new("(s)", kName), nullptr);
+    g_dbus_connection_unregister_object(bus_, registration_);
     g_dbus_connection_close_sync(bus_, nullptr, nullptr);
     g_object_unref(bus_);
 }
@@ -127,9 +142,11 @@ void NotificationService::on_method_call(GDBusConnection*, const char*, const ch
     } else if (name == "GetCapabilities") {
         const char* capabilities[] = {"actions", "body", nullptr};
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
-    } else {
+    } else if (name == "GetServerInformation") {
         g_dbus_method_invocation_return_value(
             invocation, g_variant_new("(ssss)", "stand-in", "vantor tests", "1", "1.2"));
+    } else {
+        g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 }
 

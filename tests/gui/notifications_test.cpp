@@ -33,8 +33,7 @@ TEST(WebNotifications, ShowOnTheDesktopAndAnswerClicksAndClosing) {
     WebServer server;
     server.serve("/", "<!doctype html><title>mail</title><link rel=icon href=/icon.png><p>Mail");
     server.serve("/icon.png", icon_png(), "image/png");
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", server.url("/") + "\tPortal;\n");
+    store_address(dir, server.url("/"));
     // Allowed at an earlier start.
     g_mkdir_with_parents((dir.path() + "/data/vantor/portal").c_str(), 0700);
     write_file(dir.path() + "/data/vantor/portal/permissions.ini",

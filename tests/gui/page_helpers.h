@@ -1,6 +1,6 @@
-// What the tests of links and downloads do with a page as a user would: point
-// and click with the real pointer, and wait for a page to be on screen. Scripts
-// run through page_script.h.
+// What the tests of a page do with it as a user would: wait until the main
+// window shows it, ready for clicks and keys, and find its parts. Scripts run
+// in the page through page_script.h, input goes through gui_fixture.h.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,23 +9,27 @@
 
 #include "gui_fixture.h"
 #include "page_script.h"
+#include "windows/main_window.h"
 
 namespace vantor::test {
 
-// Stores address as the address of the launch name "Portal" in dir.
-void store_address(const TempDir& dir, const std::string& address);
+// The main window of the running App as the program's own class; nullptr
+// when none is shown.
+MainWindow* main_window();
 
-// Moves the pointer to x, y of the widget's window and does there what
-// xdotool's further arguments say ("click 2", "keydown ctrl click 1 keyup
-// ctrl"; nothing for a plain move).
-void pointer_at(Gtk::Widget& widget, int x, int y, const std::string& action);
+// The page a test waits for, by its address, its title or both; a field left
+// empty is not looked at.
+struct Page {
+    std::string uri = {};
+    std::string title = {};
+};
+
+// Waits until the main window shows the page, loaded, on screen and focused,
+// so clicks and keys reach it; nullptr when that does not come.
+MainWindow* wait_for_page(const Page& page);
 
 // A page whose one element (id "it") fills it all, so a click anywhere lands on it.
 std::string filling_page(const std::string& element);
-
-// Waits until the main window shows the page at uri, loaded, on screen and
-// focused, so clicks and keys reach it; nullptr when that does not come.
-Gtk::Window* wait_for_page(const std::string& uri);
 
 // The web view of the window as a widget, to point at.
 Gtk::Widget& view_widget(Gtk::Window& window);

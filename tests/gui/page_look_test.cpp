@@ -4,7 +4,7 @@
 // prefers-color-scheme follows the desktop's appearance, at start and when it
 // changes while the window is open.
 #include "fake_portal.h"
-#include "page_checks.h"
+#include "page_helpers.h"
 
 namespace vantor::test {
 namespace {
@@ -30,7 +30,7 @@ std::vector<WebKitContextMenuAction> menu_actions_at(MainWindow& window, int x, 
                                return TRUE;  // seen; nothing needs to be shown
                            }),
                            &seen);
-    point_at(window.view().widget(), x, y);
+    pointer_at(window.view().widget(), x, y);
     xdo("click 3");
     wait_until([&] { return seen.opened; });
     return seen.actions;
@@ -48,20 +48,20 @@ TEST(PageLook, MisspeltWordsAreMarkedInTheUsersLanguage) {
         SCOPED_TRACE(c.language);
         g_setenv("LANGUAGE", c.language, true);
         TempDir dir;
-        HeaderServer server;
+        WebServer server;
         server.serve("/", R"html(<!doctype html><title>form</title><body style="margin:0">
             <textarea autofocus spellcheck="true" style="position:absolute;left:0;top:0;
               width:400px;height:80px;font:20px monospace;padding:0;border:0"></textarea>)html");
-        store_portal_address(dir, server.url("/"));
+        store_address(dir, server.url("/"));
         auto app = App::create(test_platform(dir, "Portal"));
         run_app(app, [&] {
-            auto* window = wait_for_page_titled("form");
+            auto* window = wait_for_page({.title = "form"});
             ASSERT_NE(window, nullptr);
             click(window->view().widget(), 200, 40);
             xdo("type --delay 50 'wrnog '");
             ASSERT_TRUE(wait_until([&] {
-                return evaluate(window->view().get(), "document.querySelector('textarea').value") ==
-                       "wrnog ";
+                return run_script(window->view().get(),
+                                  "return document.querySelector('textarea').value;") == "wrnog ";
             }));
             // The misspelt word is the first in the field.
             const auto actions = menu_actions_at(*window, 20, 12);
@@ -80,17 +80,17 @@ TEST(PageLook, PagesFollowTheDesktopsDarkAppearance) {
     if (ran_in_own_process()) return;
     FakePortal portal(1);  // dark from the start
     TempDir dir;
-    HeaderServer server;
+    WebServer server;
     server.serve("/", R"html(<!doctype html><title>scheme</title><script>
         const dark = matchMedia('(prefers-color-scheme: dark)');
         const tell = () => fetch('/scheme?' + (dark.matches ? 'dark' : 'light'));
         tell();
         dark.addEventListener('change', tell);
         </script>)html");
-    store_portal_address(dir, server.url("/"));
+    store_address(dir, server.url("/"));
     auto app = App::create(test_platform(dir, "Portal"));
     run_app(app, [&] {
-        ASSERT_NE(wait_for_page_titled("scheme"), nullptr);
+        ASSERT_NE(wait_for_page({.title = "scheme"}), nullptr);
         // The portal's answer may come after the page's first look.
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/scheme?dark"); }));
         server.forget();

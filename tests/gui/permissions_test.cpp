@@ -20,12 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kPage = "<!doctype html><title>asks</title><p>A page that asks.";
 
-// The launch name "Portal" shows the address; its answers are kept here.
-void store_address(const TempDir& dir, const std::string& address) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", address + "\tPortal;\n");
-}
-
+// The launch name "Portal" keeps its answers here.
 std::string permissions_file(const TempDir& dir) {
     return dir.path() + "/data/vantor/portal/permissions.ini";
 }

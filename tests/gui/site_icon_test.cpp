@@ -111,11 +111,6 @@ std::uint32_t colour_of_png(const std::string& bytes, int* width = nullptr) {
     return colour;
 }
 
-void store_address(const TempDir& dir, const std::string& address) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", address + "\tPortal;\n");
-}
-
 std::string kept_icon(const TempDir& dir) {
     return dir.path() + "/data/vantor/portal/site-icon.png";
 }

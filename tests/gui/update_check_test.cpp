@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "gui_fixture.h"
+#include "raw_server.h"
 #include "system/config.h"
 #include "system/update_check.h"
 #include "version_text.h"
@@ -67,15 +68,6 @@ class Ticker {
     sigc::connection tick_;
 };
 
-// The body bytes the large-body servers send: a pattern that shows which part
-// of the stream arrived.
-std::string pattern(std::size_t size) {
-    std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
-        text[i] = static_cast<char>('a' + i % 26);
-    return text;
-}
-
 std::string loopback_site(const char* scheme, guint16 port) {
     return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
 }
@@ -126,202 +118,20 @@ class ScriptedServer {
     std::string site_;
 };
 
-// A TCP server on 127.0.0.1 that answers with raw bytes, for the answers an
-// HTTP server library will not give: silence, a trickle of one byte a second,
-// an endless body. It counts the connections it accepted and those the client
-// has closed.
-class RawServer {
-  public:
-    enum class Answer { Silence, HeadTrickle, BodyTrickle, Endless };
-
-    explicit RawServer(Answer answer)
-        : answer_(answer),
-          service_(adopt_ref(g_socket_service_new())),
-          cancellable_(adopt_ref(g_cancellable_new())) {
-        GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-        GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
-        GSocketAddress* effective = nullptr;
-        const bool listening = g_socket_listener_add_address(
-            G_SOCKET_LISTENER(service_.get()), address, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP,
-            nullptr, &effective, nullptr);
-        g_object_unref(address);
-        g_object_unref(loopback);
-        if (!listening) throw std::runtime_error("raw server does not listen");
-        site_ =
-            loopback_site("http", g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(effective)));
-        g_object_unref(effective);
-        incoming_ =
-            SignalConnection(service_.get(), "incoming", G_CALLBACK(&RawServer::on_incoming), this);
-        g_socket_service_start(service_.get());
-    }
-
-    ~RawServer() {
-        incoming_.disconnect();
-        g_socket_service_stop(service_.get());
-        g_socket_listener_close(G_SOCKET_LISTENER(service_.get()));
-        g_cancellable_cancel(cancellable_.get());
-        for (auto& connection : connections_) {
-            if (connection->timer != 0) g_source_remove(connection->timer);
-        }
-        // The cancelled reads and writes still report; they point into this.
-        if (!wait_until([this] { return pending_ == 0; }, 10s))
-            ADD_FAILURE() << "raw server operations still pending";
-        for (auto& connection : connections_)
-            g_io_stream_close(G_IO_STREAM(connection->socket.get()), nullptr, nullptr);
-    }
-
-    const std::string& site() const { return site_; }
-    int accepted() const { return static_cast<int>(connections_.size()); }
-    int closed_by_client() const { return closed_by_client_; }
-
-    // The answers, sent whole or one byte a second.
-    static constexpr const char* kTrickledHead =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/javascript\r\nContent-Length: 23\r\n\r\n";
-    static constexpr const char* kTrickledBody = "document.write('v9.9');";
-    static constexpr const char* kEndlessHead = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
-
-  private:
-    struct Connection {
-        RawServer* server;
-        GObjectPtr<GSocketConnection> socket;
-        char buffer[4096];
-        std::string trickle;  // bytes still to send, one a second
-        guint timer = 0;
-        Clock::time_point since = Clock::now();
-    };
-
-    static gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*,
-                                gpointer self) {
-        auto* server = static_cast<RawServer*>(self);
-        auto connection = std::make_unique<Connection>();
-        connection->server = server;
-        connection->socket =
-            GObjectPtr<GSocketConnection>(G_SOCKET_CONNECTION(g_object_ref(socket)));
-        auto* c = connection.get();
-        server->connections_.push_back(std::move(connection));
-        server->read(c);
-        switch (server->answer_) {
-            case Answer::Silence:
-                break;
-            case Answer::HeadTrickle:
-                server->trickle(c, std::string(kTrickledHead) + kTrickledBody);
-                break;
-            case Answer::BodyTrickle:
-                write_now(c, kTrickledHead);
-                server->trickle(c, kTrickledBody);
-                break;
-            case Answer::Endless:
-                write_now(c, kEndlessHead);
-                server->write_more(c);
-                break;
-        }
-        return true;
-    }
-
-    static GOutputStream* output(Connection* c) {
-        return g_io_stream_get_output_stream(G_IO_STREAM(c->socket.get()));
-    }
-
-    static bool write_now(Connection* c, const std::string& bytes) {
-        return g_output_stream_write_all(output(c), bytes.data(), bytes.size(), nullptr, nullptr,
-                                         nullptr);
-    }
-
-    // Reads what the client sends until it closes the connection.
-    void read(Connection* c) {
-        ++pending_;
-        g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(c->socket.get())),
-                                  c->buffer, sizeof c->buffer, G_PRIORITY_DEFAULT,
-                                  cancellable_.get(), &RawServer::on_read, c);
-    }
-
-    static void on_read(GObject* stream, GAsyncResult* result, gpointer data) {
-        auto* c = static_cast<Connection*>(data);
-        RawServer* server = c->server;
-        --server->pending_;
-        GError* error = nullptr;
-        const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, &error);
-        if (got > 0) {
-            server->read(c);
-            return;
-        }
-        const bool ours = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_clear_error(&error);
-        if (!ours) ++server->closed_by_client_;
-    }
-
-    void trickle(Connection* c, std::string bytes) {
-        c->trickle = std::move(bytes);
-        c->timer = g_timeout_add(1000, &RawServer::on_tick, c);
-    }
-
-    // Sends the next byte; the answer is finite, so the timer ends by itself.
-    static gboolean on_tick(gpointer data) {
-        auto* c = static_cast<Connection*>(data);
-        if (c->trickle.empty() || !write_now(c, c->trickle.substr(0, 1))) {
-            c->timer = 0;
-            return G_SOURCE_REMOVE;
-        }
-        c->trickle.erase(0, 1);
-        return G_SOURCE_CONTINUE;
-    }
-
-    // Writes the pattern as fast as the client takes it, until the client
-    // closes the connection; a client that read it all would still be cut
-    // off after 10 s, long after the check's own time-out.
-    void write_more(Connection* c) {
-        static const std::string chunk = pattern(26 * 2520);
-        if (Clock::now() - c->since > 10s) return;
-        ++pending_;
-        g_output_stream_write_all_async(output(c), chunk.data(), chunk.size(), G_PRIORITY_DEFAULT,
-                                        cancellable_.get(), &RawServer::on_written, c);
-    }
-
-    static void on_written(GObject* stream, GAsyncResult* result, gpointer data) {
-        auto* c = static_cast<Connection*>(data);
-        --c->server->pending_;
-        if (g_output_stream_write_all_finish(G_OUTPUT_STREAM(stream), result, nullptr, nullptr))
-            c->server->write_more(c);
-    }
-
-    Answer answer_;
-    GObjectPtr<GSocketService> service_;
-    GObjectPtr<GCancellable> cancellable_;
-    SignalConnection incoming_;
-    std::string site_;
-    std::vector<std::unique_ptr<Connection>> connections_;
-    int pending_ = 0;
-    int closed_by_client_ = 0;
-};
-
-// An HTTPS server whose certificate is self-signed, made by the openssl tool.
+// An HTTPS server whose certificate is self-signed.
 struct SelfSignedServer {
     TempDir dir;
     std::unique_ptr<ScriptedServer> server;
 
     SelfSignedServer() {
-        const std::string command =
-            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-            dir.file("key.pem") + "' -out '" + dir.file("cert.pem") + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-            throw std::runtime_error("openssl could not make a certificate");
-        GError* error = nullptr;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_files(
-            dir.file("cert.pem").c_str(), dir.file("key.pem").c_str(), &error);
-        if (certificate == nullptr) {
-            const std::string message = error->message;
-            g_error_free(error);
-            throw std::runtime_error("certificate: " + message);
-        }
+        const auto certificate = self_signed_certificate(dir);
         server = std::make_unique<ScriptedServer>(
             [](SoupServerMessage* msg) {
                 soup_server_message_set_status(msg, 200, nullptr);
                 soup_server_message_set_response(msg, "text/javascript", SOUP_MEMORY_COPY,
                                                  kVersionFile.data(), kVersionFile.size());
             },
-            certificate);
-        g_object_unref(certificate);
+            certificate.get());
     }
 };
 

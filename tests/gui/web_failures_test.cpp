@@ -14,11 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void store_address(const TempDir& dir, const std::string& address) {
-    g_mkdir_with_parents((dir.path() + "/config").c_str(), 0700);
-    write_file(dir.path() + "/config/vntr_portal.ini", address + "\tPortal;\n");
-}
-
 // The process ids of this process's WebKit web processes, however deep below.
 std::vector<pid_t> web_processes() {
     std::map<pid_t, pid_t> parent;
@@ -48,13 +43,6 @@ std::vector<pid_t> web_processes() {
         }
     }
     return found;
-}
-
-int requests_of(const WebServer& server, const std::string& path) {
-    int count = 0;
-    for (const auto& request : server.requests())
-        count += request == path;
-    return count;
 }
 
 TEST(WebFailures, AnUntrustedCertificateShowsAnErrorPageWithNoWayThrough) {
@@ -103,11 +91,11 @@ TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
         auto* window = find_window("main-window");
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
-        ASSERT_EQ(requests_of(server, "/app"), 1);
+        ASSERT_EQ(server.requests_of("/app"), 1);
 
         for (pid_t pid : web_processes())
             kill(pid, SIGKILL);
-        ASSERT_TRUE(wait_until([&] { return requests_of(server, "/app") == 2; }))
+        ASSERT_TRUE(wait_until([&] { return server.requests_of("/app") == 2; }))
             << "reloaded once in a new web process";
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
 
@@ -115,7 +103,7 @@ TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
             kill(pid, SIGKILL);
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "This page stopped working"; }));
         spin(500ms);
-        EXPECT_EQ(requests_of(server, "/app"), 2) << "no reload loop";
+        EXPECT_EQ(server.requests_of("/app"), 2) << "no reload loop";
         EXPECT_EQ(find_window("main-window"), window) << "the program stays";
     });
 }
