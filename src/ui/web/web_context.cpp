@@ -2,15 +2,27 @@
 
 #include <glibmm/miscutils.h>
 
+#include "web/compositing.h"
 #include "web/spell_checking.h"
 
 namespace vantor {
+
+namespace {
+
+// WebKit probes OpenGL as it makes its first context, so how pages are drawn
+// is settled just before.
+WebKitWebContext* new_context(WebKitWebsiteDataManager* data_manager) {
+    use_compositing();
+    return webkit_web_context_new_with_website_data_manager(data_manager);
+}
+
+}  // namespace
 
 WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
     : data_manager_(adopt_ref(
           webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                           "base-cache-directory", cache_dir.c_str(), nullptr))),
-      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
+      context_(adopt_ref(new_context(data_manager_.get()))),
       data_dir_(data_dir) {
     const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(
