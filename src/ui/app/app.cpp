@@ -18,8 +18,9 @@
 #include "system/desktop_identity.h"
 #include "system/update_check.h"
 #include "version_text.h"
-#include "web/permission_policy.h"
 #include "web/downloads.h"
+#include "web/permission_policy.h"
+#include "web/sandbox_check.h"
 #include "web/web_context.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -36,6 +37,10 @@ App::App(Platform platform)
     : Gtk::Application(Glib::ustring(), Gio::APPLICATION_NON_UNIQUE),
       platform_(std::move(platform)),
       pictures_(platform_.resource_dir) {
+    // Whether the pages can run in a sandbox is found out while the toolkit
+    // starts (a trial run of bubblewrap, when no earlier answer still holds):
+    // the web context waits for the answer only if it is not there yet.
+    start_sandbox_check(platform_.cache_dir);
     signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
     actions_ = {
         {"about", [this] { on_about(); }},

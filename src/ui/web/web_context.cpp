@@ -66,23 +66,4 @@ void WebContext::on_initialize_notification_permissions(WebKitWebContext* contex
                      reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
-bool sandbox_available() {
-    static const bool available = [] {
-        gchar* bwrap = g_find_program_in_path("bwrap");
-        if (bwrap == nullptr) return false;
-        // The namespaces WebKit asks for; a quick trial run tells whether the
-        // system grants them.
-        const gchar* argv[] = {bwrap,           "--ro-bind",         "/",         "/",
-                               "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
-        gint status = -1;
-        const bool ran =
-            g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                         GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                         nullptr, nullptr, nullptr, nullptr, &status, nullptr);
-        g_free(bwrap);
-        return ran && g_spawn_check_wait_status(status, nullptr);
-    }();
-    return available;
-}
-
 }  // namespace vantor
