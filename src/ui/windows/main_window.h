@@ -28,6 +28,8 @@ namespace vantor {
 class MainWindow : public DocumentWindow {
   public:
     MainWindow(WindowHost& host, WebContext& context);
+    // Around a view made beforehand, whose page may be loading already.
+    MainWindow(WindowHost& host, std::unique_ptr<WebView> view);
     ~MainWindow() override;
 
     WebView& view() { return *view_; }
