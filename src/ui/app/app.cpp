@@ -55,7 +55,6 @@ App::~App() = default;
 
 void App::on_activate() {
     Gtk::Application::on_activate();
-    follow_desktop_appearance();
     // The application's commands work from every window of the program (the
     // About window in front, say), their shortcuts too.
     for (const auto& [action, handler] : actions_)
@@ -72,6 +71,9 @@ void App::on_activate() {
     read_preferences();
 
     auto& window = main_window();
+    // Asked once the page's load is under way, and still before the window
+    // is first drawn: the answer comes back through the main loop.
+    follow_desktop_appearance();
     window.show();
     if (read_failed_) report_write_failure(false);
     // The check waits until the window is on screen, so its page loads first.
