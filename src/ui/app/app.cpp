@@ -125,11 +125,12 @@ MainWindow& App::main_window() {
     if (!main_window_) {
         // The page is asked for before the window around it is built: the
         // web process starts up while the menus and the window take shape.
-        auto view = std::make_unique<WebView>(web_context());
+        auto& context = web_context();
+        auto view = std::make_unique<WebView>(context);
         view->show_address(settings_.address, launch_name_);
         auto& window = keep_while_shown(
-            main_window_,
-            std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), std::move(view)));
+            main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), context,
+                                                       std::move(view)));
         window.set_title(settings_.address);
         window.place(settings_.window);
         window.signal_resized().connect(

@@ -42,9 +42,9 @@ Rect placed(const WindowGeometry& stored, const Glib::RefPtr<Gdk::Display>& disp
 }  // namespace
 
 MainWindow::MainWindow(WindowHost& host, WebContext& context)
-    : MainWindow(host, std::make_unique<WebView>(context)) {}
+    : MainWindow(host, context, std::make_unique<WebView>(context)) {}
 
-MainWindow::MainWindow(WindowHost& host, std::unique_ptr<WebView> view)
+MainWindow::MainWindow(WindowHost& host, WebContext& context, std::unique_ptr<WebView> view)
     : host_(host),
       view_(std::move(view)),
       menu_bar_(std::make_unique<MenuBar>(
