@@ -7,7 +7,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
-XRUN := scripts/xrun.sh
+# Tests run side by side, as many at once as there are cores; each GUI test
+# has a virtual screen of its own (see tests/CMakeLists.txt).
+TEST_JOBS ?= $(shell nproc)
+CTEST = ctest --output-on-failure -j $(TEST_JOBS)
 PREFIX ?= /usr/local
 DESTDIR ?=
 # The suppressions name system libraries, which only full stacks show; full
@@ -60,12 +63,12 @@ test: deps-test
 
 test-plain: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
-	$(XRUN) ctest --test-dir $(BUILD) --output-on-failure
+	$(CTEST) --test-dir $(BUILD)
 
 test-sanitize: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
-	$(SANITIZER_ENV) $(FAST_STACKS) ctest --test-dir $(ASAN_BUILD) --output-on-failure -L unit
-	$(SANITIZER_ENV) $(FULL_STACKS) $(XRUN) ctest --test-dir $(ASAN_BUILD) --output-on-failure -LE unit
+	$(SANITIZER_ENV) $(FAST_STACKS) $(CTEST) --test-dir $(ASAN_BUILD) -L unit
+	$(SANITIZER_ENV) $(FULL_STACKS) $(CTEST) --test-dir $(ASAN_BUILD) -LE unit
 
 # The committed seeds of every fuzz target, then FUZZ_SECONDS (default 5) of
 # fuzzing each; the inputs it adds are dropped at the next run.

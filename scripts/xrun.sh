@@ -1,24 +1,22 @@
 #!/usr/bin/env bash
 # Runs a command on a private virtual screen (Xvfb, 1920x1080) with a window
 # manager (openbox) and its own D-Bus session bus, as a desktop would give it.
-# The screen, the window manager and the bus end with the command.
+# The screen, the window manager and the bus end with the command. Any number
+# of these may run side by side: the X server takes the first free display
+# number itself and says which once it accepts connections.
 set -euo pipefail
 
-display=""
-for n in $(seq 90 160); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "xrun: no free display number" >&2; exit 1; }
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+ready=$(mktemp -u "${TMPDIR:-/tmp}/xrun.XXXXXX")
+mkfifo -m 600 "$ready"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
-    sleep 0.05
-done
+number=""
+read -r number <"$ready" || true
+rm -f "$ready"
+[ -n "$number" ] || { echo "xrun: the virtual screen did not start" >&2; exit 1; }
 
-export DISPLAY="$display"
+export DISPLAY=":$number"
 export NO_AT_BRIDGE=1
 unset WAYLAND_DISPLAY
 
@@ -26,7 +24,7 @@ unset WAYLAND_DISPLAY
 dbus-run-session -- bash -c '
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.05
     done

@@ -36,8 +36,12 @@ class FakePortal {
         g_bus_unown_name(owner_);
         g_dbus_node_info_unref(info_);
         g_object_unref(connection_);
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
+        // The toolkit keeps the session bus it was given until the process
+        // ends, and g_test_dbus_down() (also run when the object goes) would
+        // wait for that until its time-out. The daemon stops; the object
+        // stays with the process, which each of these tests has of its own.
+        g_test_dbus_stop(bus_);
+        stopped_bus_ = bus_;
     }
 
     void change(guint32 scheme) {
@@ -63,6 +67,7 @@ class FakePortal {
     GDBusConnection* connection_ = nullptr;
     GDBusNodeInfo* info_ = nullptr;
     guint owner_ = 0;
+    static inline GTestDBus* stopped_bus_ = nullptr;
 };
 
 }  // namespace vantor::test
