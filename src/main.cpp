@@ -2,6 +2,8 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 
@@ -27,5 +29,13 @@ int main(int /*argc*/, char** argv) {
             },
             app.get());
     }
-    return app->run();
+    const int status = app->run();
+    // Everything that must outlast the program is on disk once run() returns:
+    // the preferences are written as it ends, and the web data belongs to
+    // WebKit's network process, which writes it as it ends too. Taking the
+    // windows and the web engine apart first would only keep the user waiting
+    // (WebKit, for one, waits for its frame timer to wake), so the program
+    // ends here and leaves that to the system.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -117,6 +117,25 @@ class StartAndQuit(unittest.TestCase):
                       "the login is still there at the next start")
         self.assertNotIn("Cookie", other_home, "another launch name has its own web data")
 
+    def test_web_storage_written_just_before_quitting_is_there_at_the_next_start(self):
+        # The program ends without taking the web engine apart: what a page
+        # stored must still reach the disk, through the engine's own end.
+        self.server.serve("/write", "<script>localStorage.setItem('note', 'kept');"
+                                    "fetch('/written');</script>")
+        self.server.serve("/written", "")
+        self.server.serve("/read", "<script>fetch('/seen?note=' +"
+                                   " localStorage.getItem('note'));</script>")
+        for path, signal in (("/write", "/written"), ("/read", "/seen?note=kept")):
+            self.home.write_prefs("vntr_portal.ini",
+                                  HEADER + self.server.url(path).encode() + b"\tPortal;\n")
+            program = self.start("Portal")
+            wait_for(lambda: self.server.requested(signal) or
+                     any(p.startswith("/seen") for p, _ in self.server.requests),
+                     what=f"the page at {path} to report")
+            self.close_and_wait(program)
+        seen = [p for p, _ in self.server.requests if p.startswith("/seen")]
+        self.assertEqual(seen, ["/seen?note=kept"])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -18,8 +18,9 @@
 #include "system/desktop_identity.h"
 #include "system/update_check.h"
 #include "version_text.h"
-#include "web/permission_policy.h"
 #include "web/downloads.h"
+#include "web/permission_policy.h"
+#include "web/sandbox_check.h"
 #include "web/web_context.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -36,6 +37,10 @@ App::App(Platform platform)
     : Gtk::Application(Glib::ustring(), Gio::APPLICATION_NON_UNIQUE),
       platform_(std::move(platform)),
       pictures_(platform_.resource_dir) {
+    // Whether the pages can run in a sandbox is found out while the toolkit
+    // starts (a trial run of bubblewrap, when no earlier answer still holds):
+    // the web context waits for the answer only if it is not there yet.
+    start_sandbox_check(platform_.cache_dir);
     signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
     actions_ = {
         {"about", [this] { on_about(); }},
@@ -50,7 +55,6 @@ App::~App() = default;
 
 void App::on_activate() {
     Gtk::Application::on_activate();
-    follow_desktop_appearance();
     // The application's commands work from every window of the program (the
     // About window in front, say), their shortcuts too.
     for (const auto& [action, handler] : actions_)
@@ -67,6 +71,9 @@ void App::on_activate() {
     read_preferences();
 
     auto& window = main_window();
+    // Asked once the page's load is under way, and still before the window
+    // is first drawn: the answer comes back through the main loop.
+    follow_desktop_appearance();
     window.show();
     if (read_failed_) report_write_failure(false);
     // The check waits until the window is on screen, so its page loads first.
@@ -116,10 +123,15 @@ W& App::keep_while_shown(std::unique_ptr<W>& slot, std::unique_ptr<W> window) {
 
 MainWindow& App::main_window() {
     if (!main_window_) {
+        // The page is asked for before the window around it is built: the
+        // web process starts up while the menus and the window take shape.
+        auto& context = web_context();
+        auto view = std::make_unique<WebView>(context);
+        view->show_address(settings_.address, launch_name_);
         auto& window = keep_while_shown(
-            main_window_,
-            std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), web_context()));
-        window.show_address(settings_.address, launch_name_);
+            main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), context,
+                                                       std::move(view)));
+        window.set_title(settings_.address);
         window.place(settings_.window);
         window.signal_resized().connect(
             [this](const WindowGeometry& geometry) { settings_.window = geometry; });

@@ -1,5 +1,8 @@
 #include "system/preferences_store.h"
 
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+
 #include "preference_lines.h"
 #include "system/private_file.h"
 
@@ -13,19 +16,46 @@ constexpr std::size_t kLargestFile = std::size_t{64} << 20;
 
 }  // namespace
 
+std::optional<PreferencesStore::Seen> PreferencesStore::look_at(const std::string& path,
+                                                                std::string text) {
+    GStatBuf info{};
+    if (g_stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return Seen{std::move(text),
+                static_cast<std::uint64_t>(info.st_dev),
+                static_cast<std::uint64_t>(info.st_ino),
+                static_cast<std::uint64_t>(info.st_mode),
+                static_cast<std::int64_t>(info.st_size),
+                static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
+
 PreferencesStore::ReadResult PreferencesStore::read() {
     std::string text;
     const auto outcome = read_regular_file(path_, kLargestFile, text);
     unreadable_ = outcome == FileRead::Unreadable;
-    if (outcome == FileRead::Read) return {std::move(text), true};
+    seen_.reset();
+    if (outcome == FileRead::Read) {
+        seen_ = look_at(path_, text);
+        return {std::move(text), true};
+    }
     const std::string header = std::string(kPrefsHeader) + "\n";
-    if (outcome == FileRead::Missing) return {header, replace_private_file(path_, header)};
+    if (outcome == FileRead::Missing) {
+        const bool created = replace_private_file(path_, header);
+        if (created) seen_ = look_at(path_, header);
+        return {header, created};
+    }
     return {header, false};
 }
 
 bool PreferencesStore::write(const std::string& text) {
     if (unreadable_) return false;
-    return replace_private_file(path_, text);
+    if (seen_ && seen_->text == text && look_at(path_, text) == seen_) return true;
+    seen_.reset();
+    if (!replace_private_file(path_, text)) return false;
+    seen_ = look_at(path_, text);
+    return true;
 }
 
 }  // namespace vantor

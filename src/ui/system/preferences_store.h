@@ -2,6 +2,8 @@
 // the rules of the lines live in preference_lines.h.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vantor {
@@ -26,12 +28,26 @@ class PreferencesStore {
     // Replaces the file atomically (a temporary file in the same folder, then a
     // rename), mode 0600: a crash or a full disk leaves the old file whole.
     // Refuses, returning false, when the last read found a file that could not
-    // be read, so a file that was never seen is never overwritten.
+    // be read, so a file that was never seen is never overwritten. Text equal
+    // to what the file holds, while the file is still the one this store last
+    // read or wrote, is not written again: replacing a file safely waits for
+    // the disk, and the last write of every quit is most often of that kind.
     bool write(const std::string& text);
 
   private:
+    // The file as this store last read or wrote it: its text, and what changes
+    // when anything else replaces, rewrites or changes the file.
+    struct Seen {
+        std::string text;
+        std::uint64_t device = 0, inode = 0, mode = 0;
+        std::int64_t size = 0, modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::optional<Seen> look_at(const std::string& path, std::string text);
+
     std::string path_;
     bool unreadable_ = false;
+    std::optional<Seen> seen_;
 };
 
 }  // namespace vantor

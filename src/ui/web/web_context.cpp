@@ -2,15 +2,27 @@
 
 #include <glibmm/miscutils.h>
 
+#include "web/compositing.h"
 #include "web/spell_checking.h"
 
 namespace vantor {
+
+namespace {
+
+// WebKit probes OpenGL as it makes its first context, so how pages are drawn
+// is settled just before.
+WebKitWebContext* new_context(WebKitWebsiteDataManager* data_manager) {
+    use_compositing();
+    return webkit_web_context_new_with_website_data_manager(data_manager);
+}
+
+}  // namespace
 
 WebContext::WebContext(const std::string& data_dir, const std::string& cache_dir)
     : data_manager_(adopt_ref(
           webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
                                           "base-cache-directory", cache_dir.c_str(), nullptr))),
-      context_(adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()))),
+      context_(adopt_ref(new_context(data_manager_.get()))),
       data_dir_(data_dir) {
     const auto cookies = Glib::build_filename(data_dir, "cookies.sqlite");
     webkit_cookie_manager_set_persistent_storage(
@@ -52,25 +64,6 @@ void WebContext::on_initialize_notification_permissions(WebKitWebContext* contex
                      reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
     g_list_free_full(denied_origins,
                      reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
-}
-
-bool sandbox_available() {
-    static const bool available = [] {
-        gchar* bwrap = g_find_program_in_path("bwrap");
-        if (bwrap == nullptr) return false;
-        // The namespaces WebKit asks for; a quick trial run tells whether the
-        // system grants them.
-        const gchar* argv[] = {bwrap,           "--ro-bind",         "/",         "/",
-                               "--unshare-all", "--die-with-parent", "/bin/true", nullptr};
-        gint status = -1;
-        const bool ran =
-            g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                         GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                         nullptr, nullptr, nullptr, nullptr, &status, nullptr);
-        g_free(bwrap);
-        return ran && g_spawn_check_wait_status(status, nullptr);
-    }();
-    return available;
 }
 
 }  // namespace vantor

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "web/gobject_ptr.h"
+#include "web/sandbox_check.h"
 
 namespace vantor {
 
@@ -41,9 +42,5 @@ class WebContext {
     SignalConnection notification_permissions_;
     std::string data_dir_;
 };
-
-// True when bubblewrap can make a sandbox here: it is installed and the
-// system lets it create its namespaces (containers often do not).
-bool sandbox_available();
 
 }  // namespace vantor

@@ -1,55 +1,18 @@
 #include "web/web_view.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <gdk/gdk.h>
 #include <glibmm/miscutils.h>
 
-#include <cstring>
 #include <vector>
 
 #include "address.h"
 #include "error_page.h"
+#include "web/compositing.h"
 #include "web/welcome_page.h"
 
 namespace vantor {
 
 namespace {
-
-bool has_extension(const char* list, const char* name) {
-    if (list == nullptr) return false;
-    const auto length = std::strlen(name);
-    for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-        if ((at == list || at[-1] == ' ') && (at[length] == ' ' || at[length] == '\0')) return true;
-    }
-    return false;
-}
-
-// Whether OpenGL on this machine can run on a graphics device rather than only
-// on a software rasteriser (Mesa's llvmpipe): EGL lists the devices it renders
-// with, and its software device says what it is.
-bool gpu_available() {
-    if (!has_extension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS),
-                       "EGL_EXT_device_enumeration"))
-        return true;  // cannot tell: leave the choice to WebKit
-    auto query_devices =
-        reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
-    auto query_device_string = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(
-        eglGetProcAddress("eglQueryDeviceStringEXT"));
-    EGLint count = 0;
-    if (query_devices == nullptr || query_device_string == nullptr ||
-        !query_devices(0, nullptr, &count) || count <= 0)
-        return true;
-    std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
-    if (!query_devices(count, devices.data(), &count)) return true;
-    for (EGLint i = 0; i < count; ++i) {
-        if (!has_extension(
-                query_device_string(devices[static_cast<std::size_t>(i)], EGL_EXTENSIONS),
-                "EGL_MESA_device_software"))
-            return true;
-    }
-    return false;
-}
 
 // The settings every view of the program starts with.
 void apply_settings(WebKitWebView* view) {
@@ -58,8 +21,7 @@ void apply_settings(WebKitWebView* view) {
     // costs far more time and memory than painting without it (the first
     // frame alone takes most of a second), so without a GPU the view paints
     // directly; with one it composites (WebGL, smooth scrolling, video).
-    static const bool gpu = gpu_available();
-    if (!gpu) {
+    if (!use_compositing()) {
         webkit_settings_set_hardware_acceleration_policy(settings,
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }

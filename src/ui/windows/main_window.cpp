@@ -42,8 +42,11 @@ Rect placed(const WindowGeometry& stored, const Glib::RefPtr<Gdk::Display>& disp
 }  // namespace
 
 MainWindow::MainWindow(WindowHost& host, WebContext& context)
+    : MainWindow(host, context, std::make_unique<WebView>(context)) {}
+
+MainWindow::MainWindow(WindowHost& host, WebContext& context, std::unique_ptr<WebView> view)
     : host_(host),
-      view_(std::make_unique<WebView>(context)),
+      view_(std::move(view)),
       menu_bar_(std::make_unique<MenuBar>(
           accels_, [this](std::string_view action) { return handles(action); },
           [this](const std::string& action) { carry_out(action); })),

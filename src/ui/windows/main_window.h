@@ -28,6 +28,9 @@ namespace vantor {
 class MainWindow : public DocumentWindow {
   public:
     MainWindow(WindowHost& host, WebContext& context);
+    // Around a view of the context made beforehand, whose page may be loading
+    // already.
+    MainWindow(WindowHost& host, WebContext& context, std::unique_ptr<WebView> view);
     ~MainWindow() override;
 
     WebView& view() { return *view_; }
