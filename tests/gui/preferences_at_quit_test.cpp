@@ -15,6 +15,8 @@ struct QuitCase {
     // What happens to the file while the program runs.
     std::function<void(const std::string& path)> meanwhile;
     bool rewritten;
+    // The file's mode as the program starts.
+    mode_t mode_at_start = 0600;
 };
 
 struct Stamp {
@@ -37,6 +39,7 @@ TEST(PreferencesAtQuit, WrittenOnlyWhenTheFileIsNotAsTheProgramLeftIt) {
          [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0644), 0); }, true},
         {"changed by another hand",
          [](const std::string& path) { write_file(path, "# Vantor prefs\n"); }, true},
+        {"open to others from the start", [](const std::string&) {}, true, 0644},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +53,7 @@ TEST(PreferencesAtQuit, WrittenOnlyWhenTheFileIsNotAsTheProgramLeftIt) {
         // A first run leaves the file as the program writes it.
         run_app(App::create(test_platform(dir, "Portal")), [] {});
         const auto written = read_file(path);
+        ASSERT_EQ(chmod(path.c_str(), c.mode_at_start), 0);
         const auto before = stamp_of(path);
 
         run_app(App::create(test_platform(dir, "Portal")), [&] {

@@ -51,7 +51,10 @@ PreferencesStore::ReadResult PreferencesStore::read() {
 
 bool PreferencesStore::write(const std::string& text) {
     if (unreadable_) return false;
-    if (seen_ && seen_->text == text && look_at(path_, text) == seen_) return true;
+    // A file that others may read (made by hand, say) is written all the
+    // same, which makes it private.
+    const bool private_file = seen_ && (seen_->mode & (S_IRWXG | S_IRWXO)) == 0;
+    if (private_file && seen_->text == text && look_at(path_, text) == seen_) return true;
     seen_.reset();
     if (!replace_private_file(path_, text)) return false;
     seen_ = look_at(path_, text);

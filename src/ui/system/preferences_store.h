@@ -30,8 +30,9 @@ class PreferencesStore {
     // Refuses, returning false, when the last read found a file that could not
     // be read, so a file that was never seen is never overwritten. Text equal
     // to what the file holds, while the file is still the one this store last
-    // read or wrote, is not written again: replacing a file safely waits for
-    // the disk, and the last write of every quit is most often of that kind.
+    // read or wrote and private to the user, is not written again: replacing
+    // a file safely waits for the disk, and the last write of every quit is
+    // most often of that kind.
     bool write(const std::string& text);
 
   private:
