@@ -1,10 +1,13 @@
 #include "gui_fixture.h"
 
+#include <dirent.h>
 #include <glib/gstdio.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/main.h>
 #include <gtkmm/window.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -184,6 +187,37 @@ guint16 closed_port() {
     g_socket_close(socket, nullptr);
     g_object_unref(socket);
     return port;
+}
+
+std::vector<pid_t> processes_below(const std::string& prefix) {
+    std::map<pid_t, pid_t> parent;
+    std::map<pid_t, std::string> name;
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0) continue;
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            const auto open = line.find('('), close = line.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            if (line[close + 2] == 'Z') continue;
+            name[pid] = line.substr(open + 1, close - open - 1);
+            parent[pid] = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> found;
+    for (const auto& [pid, comm] : name) {
+        if (comm.rfind(prefix, 0) != 0) continue;
+        for (pid_t up = parent[pid]; up > 1; up = parent[up]) {
+            if (up == getpid()) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/window.h>
 #include <libsoup/soup.h>
+#include <sys/types.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -103,6 +104,10 @@ class WebServer {
 
 // A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
 guint16 closed_port();
+
+// The running processes below this one, however deep, whose name (as the
+// kernel keeps it, at most 15 characters) starts with prefix.
+std::vector<pid_t> processes_below(const std::string& prefix);
 
 // Iterates the main loop until pred() holds or the time runs out; true when it held.
 bool wait_until(const std::function<bool()>& pred,

@@ -3,50 +3,16 @@
 // the same system takes it without a trial run of bubblewrap, and a record
 // that no longer holds, or is no record at all, is tried again and never
 // costs the user the page.
-#include <dirent.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
 #include <fstream>
-#include <map>
 
 #include "gui_fixture.h"
 #include "web/sandbox_check.h"
 
 namespace vantor::test {
 namespace {
-
-// The running processes below this one whose name starts with prefix.
-std::vector<pid_t> processes_below(const std::string& prefix) {
-    std::map<pid_t, pid_t> parent;
-    std::map<pid_t, std::string> name;
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            const auto open = line.find('('), close = line.rfind(')');
-            if (open == std::string::npos || close == std::string::npos) continue;
-            if (line[close + 2] == 'Z') continue;
-            name[pid] = line.substr(open + 1, close - open - 1);
-            parent[pid] = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
-        }
-        closedir(proc);
-    }
-    std::vector<pid_t> found;
-    for (const auto& [pid, comm] : name) {
-        if (comm.rfind(prefix, 0) != 0) continue;
-        for (pid_t up = parent[pid]; up > 1; up = parent[up]) {
-            if (up == getpid()) {
-                found.push_back(pid);
-                break;
-            }
-        }
-    }
-    return found;
-}
 
 // Whether the page's web process runs inside bubblewrap's sandbox: WebKit
 // starts it (and its bus proxy) through bwrap only then.

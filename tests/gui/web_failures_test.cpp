@@ -1,7 +1,6 @@
 // What the program shows when a page cannot be shown as it is: a certificate
 // that cannot be trusted, a web process that crashes once or again, an address
 // that cannot be reached.
-#include <dirent.h>
 #include <signal.h>
 
 #include <fstream>
@@ -13,37 +12,6 @@ namespace vantor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The process ids of this process's WebKit web processes, however deep below.
-std::vector<pid_t> web_processes() {
-    std::map<pid_t, pid_t> parent;
-    std::map<pid_t, std::string> name;
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-            if (pid <= 0) continue;
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            if (!std::getline(stat, line)) continue;
-            const auto open = line.find('('), close = line.rfind(')');
-            if (open == std::string::npos || close == std::string::npos) continue;
-            name[pid] = line.substr(open + 1, close - open - 1);
-            parent[pid] = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
-        }
-        closedir(proc);
-    }
-    std::vector<pid_t> found;
-    for (const auto& [pid, comm] : name) {
-        if (comm.rfind("WebKitWebProces", 0) != 0) continue;
-        for (pid_t up = parent[pid]; up > 1; up = parent[up]) {
-            if (up == getpid()) {
-                found.push_back(pid);
-                break;
-            }
-        }
-    }
-    return found;
-}
 
 TEST(WebFailures, AnUntrustedCertificateShowsAnErrorPageWithNoWayThrough) {
     TempDir dir;
@@ -93,13 +61,13 @@ TEST(WebFailures, ACrashReloadsOnceAndASecondCrashShowsAPageToReload) {
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
         ASSERT_EQ(server.requests_of("/app"), 1);
 
-        for (pid_t pid : web_processes())
+        for (pid_t pid : processes_below("WebKitWebProces"))
             kill(pid, SIGKILL);
         ASSERT_TRUE(wait_until([&] { return server.requests_of("/app") == 2; }))
             << "reloaded once in a new web process";
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "app"; }));
 
-        for (pid_t pid : web_processes())
+        for (pid_t pid : processes_below("WebKitWebProces"))
             kill(pid, SIGKILL);
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "This page stopped working"; }));
         spin(500ms);
@@ -142,7 +110,7 @@ namespace {
 
 // Whether the page's web process runs inside bubblewrap's sandbox.
 bool web_process_in_sandbox() {
-    for (pid_t pid : web_processes()) {
+    for (pid_t pid : processes_below("WebKitWebProces")) {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         std::getline(stat, line);
