@@ -14,7 +14,8 @@ CTEST = ctest --output-on-failure -j $(TEST_JOBS)
 PREFIX ?= /usr/local
 DESTDIR ?=
 # The suppressions name system libraries, which only full stacks show; full
-# stacks are slow, so the tests of the pure rules (no GTK) keep the fast ones.
+# stacks are slow, so the tests of the pure rules (no GTK) keep the fast ones
+# and run in one process (the plain pass runs each as a test of its own).
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
@@ -67,7 +68,7 @@ test-plain: $(BUILD)/build.ninja
 
 test-sanitize: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
-	$(SANITIZER_ENV) $(FAST_STACKS) $(CTEST) --test-dir $(ASAN_BUILD) -L unit
+	$(SANITIZER_ENV) $(FAST_STACKS) $(ASAN_BUILD)/tests/unit_tests --gtest_brief=1
 	$(SANITIZER_ENV) $(FULL_STACKS) $(CTEST) --test-dir $(ASAN_BUILD) -LE unit
 
 # The committed seeds of every fuzz target, then FUZZ_SECONDS (default 5) of
