@@ -113,7 +113,7 @@ def log(text):
 def configure_and_build(source, build, port):
     site = f"http://127.0.0.1:{port}"
     cache = os.path.join(build, "CMakeCache.txt")
-    wanted = {"CMAKE_BUILD_TYPE": "Release", "VANTOR_SITE": site, "VANTOR_TESTS": "OFF"}
+    wanted = {"CMAKE_BUILD_TYPE": "RelWithDebInfo", "VANTOR_SITE": site, "VANTOR_TESTS": "OFF"}
     current = {}
     if os.path.exists(cache):
         with open(cache) as f:
@@ -586,7 +586,7 @@ def main():
     wait_quiet = os.environ.get("BENCH_WAIT", "1") != "0"
     extra_env = dict(item.split("=", 1) for item in shlex.split(os.environ.get("BENCH_ENV", "")))
 
-    log(f"Building {source} into {build} (Release, update site on 127.0.0.1:{port})")
+    log(f"Building {source} into {build} (RelWithDebInfo, update site on 127.0.0.1:{port})")
     started = time.monotonic()
     program, floor = configure_and_build(source, build, port)
     commit = subprocess.run(["git", "-C", source, "describe", "--always", "--dirty"],
