@@ -143,14 +143,10 @@ TEST(Preferences, AnAddressWithBlanksAroundItLoadsAtOnce) {
         auto* window = find_window("main-window");
         ASSERT_NE(window, nullptr);
         app->activate_action("preferences");
-        auto* dialog = wait_for_window("preferences-dialog");
-        ASSERT_NE(dialog, nullptr);
-        auto* address = find_widget<Gtk::Entry>(*dialog, "address-entry");
-        auto* save = find_widget<Gtk::Button>(*dialog, "save-button");
-        ASSERT_NE(address, nullptr);
-        ASSERT_NE(save, nullptr);
-        address->set_text(typed);
-        save->clicked();
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        controls->address->set_text(typed);
+        controls->save->clicked();
         EXPECT_TRUE(wait_until([&] { return server.was_requested("/blanks"); }))
             << "the page loads now, not at the next start";
         EXPECT_TRUE(wait_until([&] { return page_title(*window) == "around"; }));

@@ -173,6 +173,20 @@ void WebServer::handle(SoupServer*, SoupServerMessage* msg, const char* path, GH
     soup_server_message_set_response(msg, type.c_str(), SOUP_MEMORY_COPY, body.data(), body.size());
 }
 
+std::optional<PreferencesControls> wait_for_preferences() {
+    auto* dialog = wait_for_window("preferences-dialog", std::chrono::seconds(90));
+    if (dialog == nullptr) return std::nullopt;
+    PreferencesControls controls{dialog, find_widget<Gtk::Entry>(*dialog, "address-entry"),
+                                 find_widget<Gtk::Entry>(*dialog, "password-entry"),
+                                 find_widget<Gtk::Button>(*dialog, "save-button"),
+                                 find_widget<Gtk::Button>(*dialog, "cancel-button")};
+    if (!controls.address || !controls.password || !controls.save || !controls.cancel) {
+        ADD_FAILURE() << "the Preferences dialog lacks a control";
+        return std::nullopt;
+    }
+    return controls;
+}
+
 guint16 closed_port() {
     GSocket* socket =
         g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/window.h>
 #include <libsoup/soup.h>
 #include <sys/types.h>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -101,6 +104,20 @@ class WebServer {
     std::map<std::string, std::pair<std::string, std::string>> bodies_;
     std::vector<Request> requests_;
 };
+
+// The Preferences dialog and its controls, found by their names.
+struct PreferencesControls {
+    Gtk::Window* dialog;
+    Gtk::Entry* address;
+    Gtk::Entry* password;
+    Gtk::Button* save;
+    Gtk::Button* cancel;
+};
+
+// Waits for the Preferences dialog to come on screen; nothing when it did not
+// come or lacks a control. Behind a password it comes once the password is
+// checked aside, which under the sanitizers takes many seconds.
+std::optional<PreferencesControls> wait_for_preferences();
 
 // A port on 127.0.0.1 where nothing listens (one that was free a moment ago).
 guint16 closed_port();

@@ -157,14 +157,10 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
 
         // A saved change writes the file, which fails again.
         app->activate_action("preferences");
-        auto* dialog = wait_for_window("preferences-dialog");
-        ASSERT_NE(dialog, nullptr);
-        auto* address = find_widget<Gtk::Entry>(*dialog, "address-entry");
-        auto* save = find_widget<Gtk::Button>(*dialog, "save-button");
-        ASSERT_NE(address, nullptr);
-        ASSERT_NE(save, nullptr);
-        address->set_text(changed);
-        save->clicked();
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        controls->address->set_text(changed);
+        controls->save->clicked();
         ASSERT_TRUE(wait_until([&] { return messages.size() == 2; }));
         EXPECT_TRUE(wait_until([&] { return find_window("preferences-dialog") == nullptr; }))
             << "the message does not hold the dialog on screen";

@@ -167,32 +167,6 @@ TEST(MenuBar, BlockPopupWindowsSwitchesItsCheckMarkAndTheSwitch) {
     EXPECT_EQ(read_prefs(dir).find("block"), std::string::npos) << "the switch is not stored";
 }
 
-// The Preferences dialog and its controls, found by their names.
-struct PreferencesControls {
-    Gtk::Window* dialog;
-    Gtk::Entry* address;
-    Gtk::Entry* password;
-    Gtk::Button* save;
-    Gtk::Button* cancel;
-};
-
-// Waits for the Preferences dialog to come on screen; nothing when it did not
-// come or lacks a control. Behind a password it comes once the password is
-// checked aside, which under the sanitizers takes many seconds.
-std::optional<PreferencesControls> wait_for_preferences() {
-    auto* dialog = wait_for_window("preferences-dialog", std::chrono::seconds(90));
-    if (dialog == nullptr) return std::nullopt;
-    PreferencesControls controls{dialog, find_widget<Gtk::Entry>(*dialog, "address-entry"),
-                                 find_widget<Gtk::Entry>(*dialog, "password-entry"),
-                                 find_widget<Gtk::Button>(*dialog, "save-button"),
-                                 find_widget<Gtk::Button>(*dialog, "cancel-button")};
-    if (!controls.address || !controls.password || !controls.save || !controls.cancel) {
-        ADD_FAILURE() << "the Preferences dialog lacks a control";
-        return std::nullopt;
-    }
-    return controls;
-}
-
 bool preferences_closed() {
     return wait_until([] { return find_window("preferences-dialog") == nullptr; });
 }
