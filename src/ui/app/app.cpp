@@ -131,7 +131,7 @@ MainWindow& App::main_window() {
         auto& window = keep_while_shown(
             main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), context,
                                                        std::move(view)));
-        window.set_title(settings_.address);
+        window.take_address(settings_.address);
         window.place(settings_.window);
         window.signal_resized().connect(
             [this](const WindowGeometry& geometry) { settings_.window = geometry; });

@@ -115,12 +115,16 @@ void MainWindow::carry_out(const std::string& action) {
 }
 
 void MainWindow::show_address(const std::string& address, std::string_view launch) {
+    take_address(address);
+    view_->show_address(address, launch);
+}
+
+void MainWindow::take_address(const std::string& address) {
     // Another address may be another site: its icon is not the old one's.
     if (!shown_address_.empty() && address != shown_address_) site_icon_->forget();
     shown_address_ = address;
     set_title(address);
     navigation_policy_->set_app_address(resolve_address(address).uri);
-    view_->show_address(address, launch);
 }
 
 int MainWindow::menu_bar_height() const {

@@ -41,6 +41,10 @@ class MainWindow : public DocumentWindow {
 
     // Titles the window with the address and shows it in the view.
     void show_address(const std::string& address, std::string_view launch);
+    // Takes address as the one shown (the title, the site whose links stay
+    // in the window, the site of the icon) without loading it: for a view
+    // that was made already showing it.
+    void take_address(const std::string& address);
 
     // Applies the stored geometry (brought onto the screens there are) while
     // the window is still hidden; from then on every resize is reported. The
