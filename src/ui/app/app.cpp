@@ -53,6 +53,24 @@ App::App(Platform platform)
 
 App::~App() = default;
 
+int App::run() {
+    // The page goes first: WebKit's processes start up and fetch it while the
+    // application registers on the session bus and builds its window.
+    start_page();
+    return Gtk::Application::run();
+}
+
+void App::start_page() {
+    launch_name_ = vantor::launch_name(platform_.executable_path);
+    // Before the first window, which takes it from here.
+    show_as_launch_name(launch_name_);
+    store_ = PreferencesStore(
+        Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
+    read_preferences();
+    starting_page_ = std::make_unique<WebView>(web_context());
+    starting_page_->show_address(settings_.address, launch_name_);
+}
+
 void App::on_activate() {
     Gtk::Application::on_activate();
     // The application's commands work from every window of the program (the
@@ -62,15 +80,10 @@ void App::on_activate() {
     set_accels_for_action("app.close-window", {"<Control>w"});
     set_accels_for_action("app.preferences", {"<Control>comma"});
 
-    launch_name_ = vantor::launch_name(platform_.executable_path);
-    // Before the first window, which takes both from here.
-    show_as_launch_name(launch_name_);
-    use_program_icon(platform_.resource_dir);
-    store_ = PreferencesStore(
-        Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
-    read_preferences();
-
     auto& window = main_window();
+    // Windows without an icon of their own show the program's; set before
+    // the first one is drawn.
+    use_program_icon(platform_.resource_dir);
     // Asked once the page's load is under way, and still before the window
     // is first drawn: the answer comes back through the main loop.
     follow_desktop_appearance();
@@ -125,12 +138,14 @@ MainWindow& App::main_window() {
     if (!main_window_) {
         // The page is asked for before the window around it is built: the
         // web process starts up while the menus and the window take shape.
-        auto& context = web_context();
-        auto view = std::make_unique<WebView>(context);
-        view->show_address(settings_.address, launch_name_);
+        auto view = std::move(starting_page_);
+        if (!view) {
+            view = std::make_unique<WebView>(web_context());
+            view->show_address(settings_.address, launch_name_);
+        }
         auto& window = keep_while_shown(
-            main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this), context,
-                                                       std::move(view)));
+            main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this),
+                                                       web_context(), std::move(view)));
         window.take_address(settings_.address);
         window.place(settings_.window);
         window.signal_resized().connect(

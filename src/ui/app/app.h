@@ -33,6 +33,7 @@ struct PreferencesChange;
 class UpdateCheck;
 class WebContext;
 class WebNotifications;
+class WebView;
 
 inline constexpr const char* kPreferencesWriteFailed = "Preferencesfile could not be written.";
 
@@ -52,6 +53,10 @@ class App : public Gtk::Application, private WindowHost {
 
     // Opens the maker's download page in the system's browser.
     void open_download_page();
+
+    // Runs the program until its last window closes. The page is asked for
+    // first; then the application registers, builds its window and shows it.
+    int run();
 
   protected:
     explicit App(Platform platform);
@@ -76,6 +81,9 @@ class App : public Gtk::Application, private WindowHost {
     void on_version_file(const std::string& body);
     void on_preferences_saved(const PreferencesChange& change);
 
+    // Reads the launch name's settings and starts loading its address, in a
+    // view the main window takes when it is built.
+    void start_page();
     void start_update_check();
     void show_preferences(const std::string& typed_password);
     void read_preferences();
@@ -97,6 +105,7 @@ class App : public Gtk::Application, private WindowHost {
     bool read_failed_ = false;
     bool popups_blocked_ = false;
     std::unique_ptr<WebContext> web_context_;
+    std::unique_ptr<WebView> starting_page_;  // until the main window takes it
     // Before the windows, whose pages use them until they go.
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<WebNotifications> web_notifications_;
