@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "text.h"
+
 namespace vantor {
 
 namespace {
@@ -122,7 +124,7 @@ std::string next_free_name(std::string_view name,
 
 std::string partial_file_name(std::string_view name) {
     constexpr std::string_view kSuffix = ".part";
-    return "." + fit(name, kMaxPartialBytes - 1 - kSuffix.size()) + std::string(kSuffix);
+    return concat({".", fit(name, kMaxPartialBytes - 1 - kSuffix.size()), kSuffix});
 }
 
 }  // namespace vantor

@@ -118,9 +118,9 @@ std::string site_origin(std::string_view address) {
     bool ipv6 = false;
     if ((scheme == "http" || scheme == "https") && host != nullptr && plain_host(host, ipv6)) {
         origin = scheme + "://";
-        origin += ipv6 ? "[" + lower(host) + "]" : lower(host);
+        origin += ipv6 ? concat({"[", lower(host), "]"}) : lower(host);
         const int own_port = scheme == "http" ? 80 : 443;
-        if (port > 0 && port != own_port) origin += ":" + std::to_string(port);
+        if (port > 0 && port != own_port) origin.append(":").append(std::to_string(port));
     }
     g_uri_unref(uri);
     return origin;

@@ -138,4 +138,15 @@ std::vector<std::string_view> split(std::string_view text, char sep) {
     }
 }
 
+std::string concat(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const auto piece : pieces)
+        size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (const auto piece : pieces)
+        text.append(piece);
+    return text;
+}
+
 }  // namespace vantor

@@ -2,6 +2,7 @@
 // ASCII-only searches. All of them work on UTF-8 text held in std::string.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ std::size_t find_ascii_nocase(std::string_view text, std::string_view needle);
 
 // Escapes the characters that HTML gives a meaning: & < > " '.
 std::string html_escape(std::string_view text);
+
+// The pieces one after the other. (Text put in front of a std::string makes
+// GCC 12 at -O3 warn of overlapping copies that cannot happen; appending
+// does not.)
+std::string concat(std::initializer_list<std::string_view> pieces);
 
 // Splits at every occurrence of sep; n separators give n + 1 pieces.
 std::vector<std::string_view> split(std::string_view text, char sep);

@@ -44,7 +44,7 @@ std::string id_element(std::string_view piece) {
                 ++i;
         }
     }
-    if (element.empty() || is_ascii_digit(element.front())) element.insert(0, "_");
+    if (element.empty() || is_ascii_digit(element.front())) element = concat({"_", element});
     return element;
 }
 
@@ -120,18 +120,18 @@ WebAppAddress web_app_address(std::string_view text) {
     }
     const auto target = resolve_address(text);
     if (target.kind != Target::Kind::Uri)
-        return {{}, "\"" + std::string(text) + "\" is no web address"};
+        return {{}, concat({"\"", text, "\" is no web address"})};
 
     const auto uri = lower_scheme_and_host(target.uri);
     GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) return {{}, "\"" + std::string(text) + "\" is no valid address"};
+    if (parsed == nullptr) return {{}, concat({"\"", text, "\" is no valid address"})};
     const std::string scheme = g_uri_get_scheme(parsed);
     const char* host = g_uri_get_host(parsed);
     const bool has_host = host != nullptr && *host != '\0';
     g_uri_unref(parsed);
     if (scheme != "http" && scheme != "https")
-        return {{}, "only http and https addresses open in a web app, not " + scheme + ":"};
-    if (!has_host) return {{}, "\"" + std::string(text) + "\" names no host"};
+        return {{}, concat({"only http and https addresses open in a web app, not ", scheme, ":"})};
+    if (!has_host) return {{}, concat({"\"", text, "\" names no host"})};
     return {uri, {}};
 }
 

@@ -61,13 +61,12 @@ Invocation parse_invocation(const Subcommand& subcommand, std::span<const std::s
 
 std::string usage_line(const Subcommand& subcommand) {
     std::string line(subcommand.name);
-    if (!subcommand.arguments.empty()) line += " " + std::string(subcommand.arguments);
+    if (!subcommand.arguments.empty()) line.append(" ").append(subcommand.arguments);
     for (const auto& option : subcommand.options) {
-        line += " [" + std::string(option.name);
-        if (option.value == OptionSpec::Value::Required)
-            line += " " + std::string(option.placeholder);
+        line.append(" [").append(option.name);
+        if (option.value == OptionSpec::Value::Required) line.append(" ").append(option.placeholder);
         if (option.value == OptionSpec::Value::Optional)
-            line += " [" + std::string(option.placeholder) + "]";
+            line.append(" [").append(option.placeholder).append("]");
         line += "]";
     }
     return line;
