@@ -147,6 +147,33 @@ INSTANTIATE_TEST_SUITE_P(
                  Gesture::Click, "mailto:someone@example.com", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The app's own site is the one of its address, not of the page it shows: an
+// address that leads to a sign-in page on another site, whose link goes back
+// to the app's site, keeps the user in the window.
+TEST(FollowingALinkBack, ToTheAppsSiteFromAnotherSitesPageStaysInside) {
+    TempDir dir;
+    LoopbackServer server;
+    server.redirect("/", server.other_site_url("/signin"));
+    server.serve_page("/signin", filling_page(with_sites(
+                                     R"(<a id=it href="{same}/next">back to the app</a>)", server)));
+    server.serve_page("/next", "<title>next</title>");
+    store_address(dir, server.url("/"));
+    std::vector<std::string> opened;
+    auto platform = test_platform(dir, "Portal");
+    platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
+    auto app = App::create(platform);
+    run_app(app, [&] {
+        Gtk::Window* window = wait_for_page({.uri = server.other_site_url("/signin")});
+        ASSERT_NE(window, nullptr);
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        EXPECT_TRUE(wait_until([&] {
+            return !opened.empty() || page_uri(*window) == server.url("/next");
+        }));
+        EXPECT_EQ(page_uri(*window), server.url("/next"));
+        EXPECT_EQ(opened, std::vector<std::string>{});
+    });
+}
+
 TEST(LinkOverlay, ShowsTheAddressUnderThePointerAndNothingElsewhere) {
     TempDir dir;
     LoopbackServer server;
