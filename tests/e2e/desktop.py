@@ -14,7 +14,7 @@ import zlib
 from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
-from harness import wait_for
+from harness import wait_for, windows_below
 
 
 def png_of(rgb, size):
@@ -70,20 +70,10 @@ class Screen:
     def close(self):
         self.display.close()
 
-    def _all_windows(self, window=None):
-        window = window or self.display.screen().root
-        try:
-            children = window.query_tree().children
-        except Exception:
-            return
-        for child in children:
-            yield child
-            yield from self._all_windows(child)
-
     def windows_of_class(self, name):
         """Mapped client windows whose WM_CLASS instance is name, with a title."""
         found = []
-        for window in self._all_windows():
+        for window in windows_below(self.display.screen().root):
             try:
                 wm_class = window.get_wm_class()
                 if (wm_class and wm_class[0] == name

@@ -87,6 +87,18 @@ class Home:
             return f.read()
 
 
+def windows_below(window):
+    """Every window below window in the X tree, depth first. A window that goes
+    while the tree is read ends its branch."""
+    try:
+        children = window.query_tree().children
+    except Exception:
+        return
+    for child in children:
+        yield child
+        yield from windows_below(child)
+
+
 class Program:
     """One run of the program, started as `path` with the home's environment.
     `wrapper` is a command that sets something up and then execs the program
@@ -101,19 +113,10 @@ class Program:
                                             cwd=home.path, stdout=subprocess.DEVNULL, stderr=log)
         self._window = None
 
-    def _client_windows(self, window):
-        try:
-            children = window.query_tree().children
-        except Exception:
-            return
-        for child in children:
-            yield child
-            yield from self._client_windows(child)
-
     def _shown_windows(self, matches):
         """The program's client windows on screen for which matches(window) holds."""
         pid_atom = self.display.intern_atom("_NET_WM_PID")
-        for window in self._client_windows(self.display.screen().root):
+        for window in windows_below(self.display.screen().root):
             try:
                 pid = window.get_full_property(pid_atom, X.AnyPropertyType)
                 if (pid and pid.value[0] == self.process.pid

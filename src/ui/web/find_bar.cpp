@@ -1,5 +1,7 @@
 #include "web/find_bar.h"
 
+#include <gtkmm/revealer.h>
+
 namespace vantor {
 
 namespace {
@@ -32,6 +34,11 @@ FindBar::FindBar(WebView& view)
     box_.pack_start(result_, Gtk::PACK_SHRINK);
     add(box_);
     set_show_close_button(true);
+    // The bar appears at once. Sliding in, its field would reach the screen
+    // only at the next frame, and what is typed before that (Ctrl+F and the
+    // word right after, on a busy machine) would be lost.
+    if (auto* revealer = dynamic_cast<Gtk::Revealer*>(Gtk::SearchBar::get_child()))
+        revealer->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
     connect_entry(entry_);
 
     // A screen reader names the field and reads the result as its description.
