@@ -29,9 +29,8 @@ struct Recorded {
 };
 
 Platform recording_platform(const TempDir& dir, Recorded& recorded, const std::string& site) {
-    auto platform = test_platform(dir, "Portal");
+    auto platform = platform_opening_into(dir, recorded.opened);
     platform.update_site = site;
-    platform.open_uri = [&recorded](const std::string& uri) { recorded.opened.push_back(uri); };
     return platform;
 }
 

@@ -85,9 +85,7 @@ TEST(ContextMenu, FitsAOneSiteWindow) {
     server.serve("/picture.png", read_file(std::string(VANTOR_BUILD_DIR) + "/vntr064.png"));
     store_address(dir, server.url("/"));
     std::vector<std::string> opened;
-    auto platform = test_platform(dir, "Portal");
-    platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
-    auto app = App::create(platform);
+    auto app = App::create(platform_opening_into(dir, opened));
     run_app(app, [&] {
         auto* window = wait_for_page({.title = "menus"});
         ASSERT_NE(window, nullptr);

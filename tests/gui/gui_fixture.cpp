@@ -265,6 +265,12 @@ Platform test_platform(const TempDir& dir, const std::string& launch) {
     return platform;
 }
 
+Platform platform_opening_into(const TempDir& dir, std::vector<std::string>& opened) {
+    auto platform = test_platform(dir, "Portal");
+    platform.open_uri = [&opened](const std::string& uri) { opened.push_back(uri); };
+    return platform;
+}
+
 bool ran_in_own_process() {
     static constexpr const char* kInOwnProcess = "VANTOR_GUI_TEST_IN_OWN_PROCESS";
     if (g_getenv(kInOwnProcess) != nullptr) return false;

@@ -136,6 +136,10 @@ void spin(std::chrono::milliseconds duration);
 // A platform whose folders all lie in dir and whose executable is dir/bin/launch.
 Platform test_platform(const TempDir& dir, const std::string& launch);
 
+// test_platform(dir, "Portal") whose system browser is a list: what the
+// program hands it is added to opened.
+Platform platform_opening_into(const TempDir& dir, std::vector<std::string>& opened);
+
 // Some tests are about what a process does once: the toolkit reads GDK_SCALE
 // as it starts, the program follows the desktop's appearance once per run, a
 // test changes the search path. Such a test runs in a process of its own,

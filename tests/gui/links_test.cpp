@@ -53,9 +53,7 @@ TEST_P(FollowingALink, LeavesTheProgramOnlyForAnotherSite) {
     server.redirect("/go", server.other_site_url("/landing"));
     store_address(dir, server.url("/"));
     std::vector<std::string> opened;
-    auto platform = test_platform(dir, "Portal");
-    platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
-    auto app = App::create(platform);
+    auto app = App::create(platform_opening_into(dir, opened));
     const std::string start = server.url("/");
     const std::string expected_opened = with_sites(c.opened, server);
     const std::string expected_main = c.main_page.empty() ? start : with_sites(c.main_page, server);
@@ -159,9 +157,7 @@ TEST(FollowingALinkBack, ToTheAppsSiteFromAnotherSitesPageStaysInside) {
     server.serve_page("/next", "<title>next</title>");
     store_address(dir, server.url("/"));
     std::vector<std::string> opened;
-    auto platform = test_platform(dir, "Portal");
-    platform.open_uri = [&](const std::string& uri) { opened.push_back(uri); };
-    auto app = App::create(platform);
+    auto app = App::create(platform_opening_into(dir, opened));
     run_app(app, [&] {
         Gtk::Window* window = wait_for_page({.uri = server.other_site_url("/signin")});
         ASSERT_NE(window, nullptr);
