@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "gui_fixture.h"
+#include "page_helpers.h"
 #include "password_record.h"
 
 namespace vantor::test {
@@ -263,6 +264,30 @@ TEST(Preferences, ReturnSavesTheAddressWritesTheFileAndShowsThePage) {
     });
     EXPECT_EQ(file_after_save,
               "# Vantor prefs\nx\tOther;\nwin:10:50:700:500\n" + address + "\tPortal;\n");
+}
+
+TEST(Preferences, SavingAfterTheMainWindowClosedBringsItBackLoadingThePageOnce) {
+    TempDir dir;
+    WebServer server;
+    server.serve("/first", "<title>first</title>");
+    server.serve("/second", "<title>second</title>");
+    store_address(dir, server.url("/first"));
+    auto app = App::create(test_platform(dir, "Portal"));
+    run_app(app, [&] {
+        auto* window = wait_for_page({.title = "first"});
+        ASSERT_NE(window, nullptr);
+        app->activate_action("preferences");
+        const auto controls = wait_for_preferences();
+        ASSERT_TRUE(controls);
+        window->close();
+        ASSERT_TRUE(wait_until([] { return find_window("main-window") == nullptr; }));
+        controls->address->set_text(server.url("/second"));
+        controls->save->clicked();
+        window = wait_for_page({.title = "second"});
+        ASSERT_NE(window, nullptr) << "the address comes back in a new main window";
+        spin(std::chrono::milliseconds(1000));
+        EXPECT_EQ(server.requests_of("/second"), 1);
+    });
 }
 
 TEST(Preferences, SavingUnchangedWritesNothingAndANewPasswordIsStoredHashed) {

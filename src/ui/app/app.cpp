@@ -309,9 +309,10 @@ void App::on_preferences_saved(const PreferencesChange& change) {
 void App::commit_preferences() {
     write_preferences();
     // After the main window was closed while the dialog stayed open, the
-    // address comes back in a new main window.
+    // address comes back in a new main window, which loads it as it is built.
+    const bool shown = main_window_ != nullptr;
     auto& window = main_window();
-    window.show_address(settings_.address, launch_name_);
+    if (shown) window.show_address(settings_.address, launch_name_);
     window.show();
 }
 
