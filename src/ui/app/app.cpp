@@ -67,8 +67,13 @@ void App::start_page() {
     store_ = PreferencesStore(
         Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
     read_preferences();
-    starting_page_ = std::make_unique<WebView>(web_context());
-    starting_page_->show_address(settings_.address, launch_name_);
+    starting_page_ = new_page();
+}
+
+std::unique_ptr<WebView> App::new_page() {
+    auto view = std::make_unique<WebView>(web_context());
+    view->show_address(settings_.address, launch_name_);
+    return view;
 }
 
 void App::on_activate() {
@@ -138,11 +143,7 @@ MainWindow& App::main_window() {
     if (!main_window_) {
         // The page is asked for before the window around it is built: the
         // web process starts up while the menus and the window take shape.
-        auto view = std::move(starting_page_);
-        if (!view) {
-            view = std::make_unique<WebView>(web_context());
-            view->show_address(settings_.address, launch_name_);
-        }
+        auto view = starting_page_ ? std::move(starting_page_) : new_page();
         auto& window = keep_while_shown(
             main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this),
                                                        web_context(), std::move(view)));

@@ -84,6 +84,8 @@ class App : public Gtk::Application, private WindowHost {
     // Reads the launch name's settings and starts loading its address, in a
     // view the main window takes when it is built.
     void start_page();
+    // A view of its own loading the launch name's address.
+    std::unique_ptr<WebView> new_page();
     void start_update_check();
     void show_preferences(const std::string& typed_password);
     void read_preferences();
