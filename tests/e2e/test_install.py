@@ -38,6 +38,15 @@ def make(*args):
     assert done.returncode == 0, f"make {' '.join(args)}:\n{done.stdout}\n{done.stderr}"
 
 
+def text_of(path):
+    """What the file holds, or "" while it does not exist."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 def files_below(folder):
     """Every file and link below folder, relative to it."""
     found = []
@@ -114,10 +123,11 @@ class Install(unittest.TestCase):
         wait_for(lambda: program.focused_title() == program.title(), what="the focus")
         # Help > Help from the keyboard: F10 opens the first menu, Left the last.
         program.key("F10", "Left", "Down", "Return")
-        wait_for(lambda: os.path.exists(opened), what="the help page to be opened")
-        with open(opened) as f:
-            # GIO hands a local file's address to the handler as its path.
-            self.assertEqual(f.read().split(), [f"{self.prefix}/lib/vantor/vantor.html"])
+        # The browser's shell makes the file before it writes the line: read
+        # it once the line is whole.
+        wait_for(lambda: text_of(opened).endswith("\n"), what="the help page to be opened")
+        # GIO hands a local file's address to the handler as its path.
+        self.assertEqual(text_of(opened).split(), [f"{self.prefix}/lib/vantor/vantor.html"])
         program.close()
         self.assertEqual(program.wait(), 0, program.log_tail())
 
