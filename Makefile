@@ -13,13 +13,14 @@ TEST_JOBS ?= $(shell nproc)
 CTEST = ctest --output-on-failure -j $(TEST_JOBS)
 PREFIX ?= /usr/local
 DESTDIR ?=
-# The suppressions name system libraries, which only full stacks show; full
-# stacks are slow, so the tests of the pure rules (no GTK) keep the fast ones
-# and run in one process (the plain pass runs each as a test of its own).
+# The suppressions name the system libraries whose memory lives as long as the
+# process. Stacks are taken the fast way, by frame pointers: the frame that
+# called malloc is always there, and that is the library a suppression names.
+# The tests of the pure rules (no GTK) run in one process under the
+# sanitizers (the plain pass runs each as a test of its own).
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-FAST_STACKS := ASAN_OPTIONS=detect_leaks=1
-FULL_STACKS := ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:intercept_tls_get_addr=0
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
 .PHONY: all build run test test-plain test-sanitize test-fuzz fuzz bench deps deps-test deps-fuzz \
 	deps-bench clean install uninstall package deps-package
@@ -68,8 +69,8 @@ test-plain: $(BUILD)/build.ninja
 
 test-sanitize: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
-	$(SANITIZER_ENV) $(FAST_STACKS) $(ASAN_BUILD)/tests/unit_tests --gtest_brief=1
-	$(SANITIZER_ENV) $(FULL_STACKS) $(CTEST) --test-dir $(ASAN_BUILD) -LE unit
+	$(SANITIZER_ENV) $(ASAN_BUILD)/tests/unit_tests --gtest_brief=1
+	$(SANITIZER_ENV) $(CTEST) --test-dir $(ASAN_BUILD) -LE unit
 
 # The committed seeds of every fuzz target, then FUZZ_SECONDS (default 5) of
 # fuzzing each; the inputs it adds are dropped at the next run.

@@ -383,8 +383,12 @@ class Faults(unittest.TestCase):
         current = new
 
         outcomes = {}
-        # 100 cycles, unless a slow build (AddressSanitizer) runs out of time first.
-        deadline = time.monotonic() + 90
+        # 100 cycles, unless a slow machine runs out of time first. The
+        # sanitizer build writes the file with the same code at half the
+        # speed: there, 30 seconds of cycles look for memory faults on the
+        # way, and the plain build's 100 for torn files.
+        sanitized = os.environ.get("VANTOR_SANITIZED") == "1"
+        deadline = time.monotonic() + (30 if sanitized else 90)
         for n in range(100):
             if time.monotonic() > deadline:
                 break
