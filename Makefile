@@ -14,10 +14,11 @@ CTEST = ctest --output-on-failure -j $(TEST_JOBS)
 PREFIX ?= /usr/local
 DESTDIR ?=
 # The suppressions name the system libraries whose memory lives as long as the
-# process. Stacks are taken the fast way, by frame pointers: the frame that
-# called malloc is always there, and that is the library a suppression names.
-# The tests of the pure rules (no GTK) run in one process under the
-# sanitizers (the plain pass runs each as a test of its own).
+# process. Stacks are taken the fast way, by frame pointers, so a stack may
+# end inside a system library built without them; it always holds the caller
+# of malloc, the frame a library's suppression matches. The tests of the pure
+# rules (no GTK) run in one process under the sanitizers (the plain pass runs
+# each as a test of its own).
 SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
