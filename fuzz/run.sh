@@ -50,11 +50,11 @@ fuzz_one() {
         'BEGIN { printf "%-16s %10d executions in %5.1f s\n", t, n, e - s }'
 }
 
-jobs=${FUZZ_JOBS:-$(nproc)}
+at_once=${FUZZ_JOBS:-$(nproc)}
 running=0
 failed=0
 for target in "${targets[@]}"; do
-    if ((running == jobs)); then
+    if ((running == at_once)); then
         wait -n || failed=1
         running=$((running - 1))
     fi

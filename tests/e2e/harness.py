@@ -15,6 +15,8 @@ from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
 VANTOR = os.environ.get("VANTOR_BIN", os.path.join(os.path.dirname(__file__), "../../build/vantor"))
+# Whether VANTOR is the AddressSanitizer build.
+SANITIZED = os.environ.get("VANTOR_SANITIZED") == "1"
 
 
 def wait_for(predicate, timeout=20.0, interval=0.05, what="condition"):

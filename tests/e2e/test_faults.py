@@ -16,7 +16,8 @@ import threading
 import time
 import unittest
 
-from harness import Home, Program, Server, mount, private_mounts, unmount, wait_for
+from harness import (SANITIZED, Home, Program, Server, mount, private_mounts, unmount,
+                     wait_for)
 
 HEADER = b"# Vantor prefs\n"
 FILE = "vntr_portal.ini"
@@ -387,8 +388,7 @@ class Faults(unittest.TestCase):
         # sanitizer build writes the file with the same code at half the
         # speed: there, 30 seconds of cycles look for memory faults on the
         # way, and the plain build's 100 for torn files.
-        sanitized = os.environ.get("VANTOR_SANITIZED") == "1"
-        deadline = time.monotonic() + (30 if sanitized else 90)
+        deadline = time.monotonic() + (30 if SANITIZED else 90)
         for n in range(100):
             if time.monotonic() > deadline:
                 break

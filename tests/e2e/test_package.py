@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 from desktop import Screen
-from harness import Home, Program
+from harness import SANITIZED, Home, Program
 
 BUILD = os.environ.get("VANTOR_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
 APT = ["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=300"]
@@ -32,7 +32,7 @@ def why_not_here():
     for tool in ("apt-get", "dpkg-query", "dpkg-deb", "cpack", "dpkg-shlibdeps"):
         if not shutil.which(tool):
             return f"{tool} is not available"
-    if os.environ.get("VANTOR_SANITIZED") == "1":
+    if SANITIZED:
         return "the package is made from the plain build, not the sanitizer build"
     if installed_version():
         return "a vantor package is installed on this machine already"

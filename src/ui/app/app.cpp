@@ -311,9 +311,9 @@ void App::commit_preferences() {
     write_preferences();
     // After the main window was closed while the dialog stayed open, the
     // address comes back in a new main window, which loads it as it is built.
-    const bool shown = main_window_ != nullptr;
+    const bool was_open = main_window_ != nullptr;
     auto& window = main_window();
-    if (shown) window.show_address(settings_.address, launch_name_);
+    if (was_open) window.show_address(settings_.address, launch_name_);
     window.show();
 }
 
