@@ -23,8 +23,8 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppr
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: all build run test test-plain test-sanitize test-fuzz fuzz bench deps deps-test deps-fuzz \
-	deps-bench clean install uninstall package deps-package
+.PHONY: all build run test check test-plain test-sanitize test-fuzz fuzz bench deps deps-test \
+	deps-fuzz deps-bench clean install uninstall package deps-package
 
 all: build
 
@@ -58,11 +58,15 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/vantor
 
-# Every test, once as built and once more under AddressSanitizer and
+# The layout of the tree first (formatting, the folders' one-way includes);
+# then every test, once as built and once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer; a sanitizer report fails the run. Then a short
 # fuzz pass over the rules library.
 test: deps-test
-	$(MAKE) --no-print-directory test-plain test-sanitize test-fuzz
+	$(MAKE) --no-print-directory check test-plain test-sanitize test-fuzz
+
+check:
+	scripts/check-tree.sh
 
 test-plain: $(BUILD)/build.ninja
 	cmake --build $(BUILD)

@@ -15,8 +15,9 @@ fuzz=("${build[@]}" clang libclang-rt-14-dev llvm)
 # Packaging: dpkg-shlibdeps (dpkg-dev), lintian, desktop-file-validate
 # (desktop-file-utils) and man for the manual page.
 package=("${build[@]}" dpkg-dev lintian desktop-file-utils man-db)
+# clang-format checks the layout of every source file.
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
-      libglib2.0-bin "${fuzz[@]}" "${package[@]}")
+      libglib2.0-bin clang-format "${fuzz[@]}" "${package[@]}")
 # Spell checking is tested in US English: its dictionary.
 test+=(hunspell-en-us)
 

@@ -12,17 +12,17 @@
 #include <string.h>
 #include <webkit2/webkit2.h>
 
-static gboolean close_window(GtkAccelGroup *group, GObject *window, guint key,
-                             GdkModifierType mods, gpointer data) {
+static gboolean close_window(GtkAccelGroup* group, GObject* window, guint key, GdkModifierType mods,
+                             gpointer data) {
     (void)group, (void)key, (void)mods, (void)data;
     gtk_window_close(GTK_WINDOW(window));
     return TRUE;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     int place[4] = {0, 45, 960, 640};
     gboolean sandbox = FALSE;
-    const char *url = NULL;
+    const char* url = NULL;
     int numbers = 0;
 
     for (int i = 1; i < argc; i++) {
@@ -39,21 +39,20 @@ int main(int argc, char **argv) {
     }
 
     gtk_init(&argc, &argv);
-    if (sandbox)
-        webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+    if (sandbox) webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
 
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "floor");
     gtk_window_set_default_size(GTK_WINDOW(window), place[2], place[3]);
     gtk_window_move(GTK_WINDOW(window), place[0], place[1]);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
 
-    GtkAccelGroup *accels = gtk_accel_group_new();
+    GtkAccelGroup* accels = gtk_accel_group_new();
     gtk_accel_group_connect(accels, GDK_KEY_w, GDK_CONTROL_MASK, 0,
                             g_cclosure_new(G_CALLBACK(close_window), NULL, NULL));
     gtk_window_add_accel_group(GTK_WINDOW(window), accels);
 
-    GtkWidget *view = webkit_web_view_new();
+    GtkWidget* view = webkit_web_view_new();
     gtk_container_add(GTK_CONTAINER(window), view);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
     gtk_widget_grab_focus(view);

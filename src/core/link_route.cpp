@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "glib_ptr.h"
 #include "site.h"
 #include "text.h"
 
@@ -12,13 +13,9 @@ namespace vantor {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-
 std::string scheme_of(std::string_view address) {
     const std::string text(address);
-    std::unique_ptr<gchar, GFreeDeleter> scheme(g_uri_parse_scheme(text.c_str()));
+    GText scheme(g_uri_parse_scheme(text.c_str()));
     return scheme ? lower(scheme.get()) : std::string();
 }
 

@@ -5,20 +5,12 @@
 
 #include <memory>
 
+#include "glib_ptr.h"
 #include "text.h"
 
 namespace vantor {
 
 namespace {
-
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-struct GUriDeleter {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
 
 // The list the system keeps up to date (Debian's publicsuffix package), or
 // the one built into libpsl where the system has none. Loaded once and kept
@@ -54,7 +46,7 @@ std::string registrable_domain(const std::string& host) {
 std::optional<std::string> site_of(std::string_view address) {
     const std::string text(address);
     if (text.find('\0') != std::string::npos) return std::nullopt;
-    std::unique_ptr<GUri, GUriDeleter> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    GUriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
     if (!uri) return std::nullopt;
     const std::string scheme = lower(g_uri_get_scheme(uri.get()));
     const char* host = g_uri_get_host(uri.get());

@@ -22,16 +22,6 @@ constexpr KindKey kKeys[] = {
 constexpr std::string_view kAllow = "allow";
 constexpr std::string_view kDeny = "deny";
 
-struct GFree {
-    void operator()(gpointer p) const { g_free(p); }
-};
-using GString = std::unique_ptr<char, GFree>;
-
-struct StrvFree {
-    void operator()(gchar** p) const { g_strfreev(p); }
-};
-using GStrv = std::unique_ptr<gchar*, StrvFree>;
-
 // A host as a site may have it: a DNS name in ASCII (an international one is
 // given in its ASCII form by the parser), an IPv4 address, or an IPv6 address
 // (which alone may hold colons). Anything else, percent-decoded blanks or
@@ -181,8 +171,8 @@ std::optional<SiteAnswers> SiteAnswers::parse(std::string_view text) {
 Answer SiteAnswers::answer(std::string_view origin, Permission kind) const {
     const auto group = group_of(origin);
     if (group.empty()) return Answer::Undecided;
-    const GString value(g_key_file_get_value(file_.get(), group.c_str(),
-                                             std::string(permission_key(kind)).c_str(), nullptr));
+    const GText value(g_key_file_get_value(file_.get(), group.c_str(),
+                                           std::string(permission_key(kind)).c_str(), nullptr));
     return answer_of(value.get());
 }
 
@@ -193,7 +183,7 @@ void SiteAnswers::set(std::string_view origin, Permission kind, Answer answer) {
     if (answer == Answer::Undecided) {
         g_key_file_remove_key(file_.get(), group.c_str(), key.c_str(), nullptr);
         gsize left = 0;
-        GStrv keys(g_key_file_get_keys(file_.get(), group.c_str(), &left, nullptr));
+        GTextList keys(g_key_file_get_keys(file_.get(), group.c_str(), &left, nullptr));
         if (keys && left == 0) g_key_file_remove_group(file_.get(), group.c_str(), nullptr);
         return;
     }
@@ -216,11 +206,11 @@ std::vector<std::string> SiteAnswers::sites(Permission kind, Answer answer) cons
 
 std::vector<SiteAnswers::Entry> SiteAnswers::entries() const {
     std::vector<Entry> found;
-    GStrv groups(g_key_file_get_groups(file_.get(), nullptr));
+    GTextList groups(g_key_file_get_groups(file_.get(), nullptr));
     for (gchar** group = groups.get(); group != nullptr && *group != nullptr; ++group) {
         const auto origin = origin_of(*group);
         for (const auto& [kind, key] : kKeys) {
-            const GString value(
+            const GText value(
                 g_key_file_get_value(file_.get(), *group, std::string(key).c_str(), nullptr));
             const auto answer = answer_of(value.get());
             if (answer != Answer::Undecided) found.push_back({origin, kind, answer});
@@ -231,7 +221,7 @@ std::vector<SiteAnswers::Entry> SiteAnswers::entries() const {
 
 std::string SiteAnswers::text() const {
     gsize length = 0;
-    const GString data(g_key_file_to_data(file_.get(), &length, nullptr));
+    const GText data(g_key_file_to_data(file_.get(), &length, nullptr));
     return data ? std::string(data.get(), length) : std::string();
 }
 

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "glib_ptr.h"
+
 namespace vantor {
 
 // The name of the file in the launch name's web data folder.
@@ -93,10 +95,7 @@ class SiteAnswers {
   private:
     explicit SiteAnswers(GKeyFile* file);  // takes the file
 
-    struct KeyFileFree {
-        void operator()(GKeyFile* file) const { g_key_file_free(file); }
-    };
-    std::unique_ptr<GKeyFile, KeyFileFree> file_;
+    GKeyFilePtr file_;
 };
 
 }  // namespace vantor

@@ -119,8 +119,7 @@ WebAppAddress web_app_address(std::string_view text) {
             return {{}, "an address cannot hold blanks or control characters"};
     }
     const auto target = resolve_address(text);
-    if (target.kind != Target::Kind::Uri)
-        return {{}, concat({"\"", text, "\" is no web address"})};
+    if (target.kind != Target::Kind::Uri) return {{}, concat({"\"", text, "\" is no web address"})};
 
     const auto uri = lower_scheme_and_host(target.uri);
     GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);

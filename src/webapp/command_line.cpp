@@ -64,7 +64,8 @@ std::string usage_line(const Subcommand& subcommand) {
     if (!subcommand.arguments.empty()) line.append(" ").append(subcommand.arguments);
     for (const auto& option : subcommand.options) {
         line.append(" [").append(option.name);
-        if (option.value == OptionSpec::Value::Required) line.append(" ").append(option.placeholder);
+        if (option.value == OptionSpec::Value::Required)
+            line.append(" ").append(option.placeholder);
         if (option.value == OptionSpec::Value::Optional)
             line.append(" [").append(option.placeholder).append("]");
         line += "]";

@@ -10,6 +10,8 @@
 
 #include "address.h"
 #include "file_changes.h"
+#include "files.h"
+#include "glib_ptr.h"
 #include "icon_file.h"
 #include "launch_name.h"
 #include "preference_lines.h"
@@ -19,26 +21,8 @@ namespace vantor {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-constexpr int kPrivateFile = 0600;
-constexpr int kSharedFile = 0644;
-// The program reads no larger preferences file; neither does the command.
-constexpr std::size_t kLargestPreferencesFile = std::size_t{64} << 20;
 // The picture of the program that stands for a web app whose site gave no icon yet.
 constexpr const char* kProgramPicture = "vntr064@3x.png";
-
-std::string path_in(const std::string& folder, const std::string& name) {
-    return GText(g_build_filename(folder.c_str(), name.c_str(), nullptr)).get();
-}
-
-bool exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
 
 Status say(std::ostream& errors, const std::string& message, Status status) {
     errors << "vantor-webapp: " << message << "\n";
@@ -65,38 +49,15 @@ std::string find_program() {
     return {};
 }
 
-// The files of one web app, by the rules the program itself follows.
-struct WebAppFiles {
-    std::string link;
-    std::string preferences;
-    std::string data;
-    std::string cache;
-    std::string site_icon;
-    std::string given_icon;
-    std::string desktop_entry;
-
-    WebAppFiles(const WebAppPlaces& places, const std::string& name)
-        : link(path_in(places.links_dir, name)),
-          preferences(path_in(places.preferences_dir, preferences_file_name(name))),
-          data(path_in(places.data_dir, web_data_folder_name(name))),
-          cache(path_in(places.cache_dir, web_data_folder_name(name))),
-          site_icon(path_in(data, std::string(kSiteIconFileName))),
-          given_icon(path_in(places.icons_dir, application_id(name) + ".png")),
-          desktop_entry(path_in(places.applications_dir, desktop_file_name(name))) {}
-};
-
 // Whether the desktop entry at path starts this link: entries of other
 // programs, or of another name with the same application id, are left alone.
 bool entry_starts(const std::string& path, const std::string& link) {
-    GKeyFile* file = g_key_file_new();
-    bool starts = false;
-    if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
-        GText exec(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
-                                         G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
-        starts = exec && exec.get() == desktop_exec_value(link);
-    }
-    g_key_file_free(file);
-    return starts;
+    const GKeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr))
+        return false;
+    const GText exec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                           G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+    return exec && exec.get() == desktop_exec_value(link);
 }
 
 // The desktop's list of applications follows its folder at once; the cache of
@@ -128,23 +89,13 @@ std::optional<Status> apply(FileChanges& changes, std::ostream& errors) {
 }  // namespace
 
 WebAppPlaces WebAppPlaces::from_environment() {
-    WebAppPlaces places;
-    const std::string data_home = g_get_user_data_dir();
-    const std::string own = path_in(data_home, "vantor-webapp");
-    places.preferences_dir = g_get_user_config_dir();
-    places.data_dir = path_in(data_home, "vantor");
-    places.cache_dir = path_in(g_get_user_cache_dir(), "vantor");
-    places.links_dir = path_in(own, "bin");
-    places.icons_dir = path_in(own, "icons");
-    places.applications_dir = path_in(data_home, "applications");
-    places.program = find_program();
-    return places;
+    return {UserPlaces::of_user(), find_program()};
 }
 
 Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::ostream& out,
                    std::ostream& errors) {
     const auto& name = request.name;
-    if (const auto problem = web_app_name_problem(name, places.links_dir))
+    if (const auto problem = web_app_name_problem(name, places.user.links_dir))
         return say(errors, *problem, kBadInput);
     const auto address = web_app_address(request.address);
     if (!address.problem.empty()) return say(errors, address.problem, kBadInput);
@@ -154,48 +105,48 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
         if (!icon.problem.empty()) return say(errors, icon.problem, kBadInput);
     }
 
-    const WebAppFiles files(places, name);
-    const bool entry_exists = exists(files.desktop_entry);
+    const LaunchFiles files(places.user, name);
+    const bool entry_exists = path_exists(files.desktop_entry);
     if (entry_exists && !entry_starts(files.desktop_entry, files.link))
         return say(errors,
                    "the desktop entry " + files.desktop_entry +
                        " belongs to another application; choose another name",
                    kBadInput);
-    if ((entry_exists || exists(files.link)) && !request.force)
+    if ((entry_exists || path_exists(files.link)) && !request.force)
         return say(errors, "a web app named \"" + name + "\" exists already; --force replaces it",
                    kBadInput);
     if (places.program.empty())
         return say(errors, "cannot find the vantor program beside this command", kFailed);
 
-    const auto settings = read_small_file(files.preferences, kLargestPreferencesFile);
-    if (settings.outcome == SmallFile::Outcome::Unreadable)
+    const auto settings = read_regular_file(files.preferences, kLargestPreferencesFile);
+    if (settings.outcome == FileText::Outcome::Unreadable)
         return say(errors, "cannot read " + files.preferences + ": " + settings.error, kFailed);
-    auto lines = settings.outcome == SmallFile::Outcome::Read
+    auto lines = settings.outcome == FileText::Outcome::Read
                      ? split_lines(settings.text)
                      : std::vector<std::string>{std::string(kPrefsHeader)};
     place_record(lines, name, LineKind::Address, address_line(address.uri, name));
 
     FileChanges changes;
-    changes.write(files.preferences, join_lines(lines), kPrivateFile);
+    changes.write(files.preferences, join_lines(lines), kPrivateFileMode);
     changes.link(files.link, places.program);
     std::string entry_icon;
     if (request.icon_file) {
-        changes.write(files.given_icon, icon.png, kSharedFile);
+        changes.write(files.given_icon, icon.png, kSharedFileMode);
         entry_icon = files.given_icon;
     } else {
         // An icon given to an earlier web app of this name is no longer shown.
         changes.remove(files.given_icon);
         const auto picture =
             path_in(GText(g_path_get_dirname(places.program.c_str())).get(), kProgramPicture);
-        entry_icon = exists(files.site_icon) ? files.site_icon
-                     : exists(picture)       ? picture
-                                             : "vantor";
+        entry_icon = path_exists(files.site_icon) ? files.site_icon
+                     : path_exists(picture)       ? picture
+                                                  : "vantor";
     }
     changes.write(files.desktop_entry,
                   desktop_entry_text({name, address.uri, files.link, entry_icon, name}),
-                  kSharedFile);
+                  kSharedFileMode);
     if (const auto failed = apply(changes, errors)) return *failed;
-    update_desktop_database(places.applications_dir);
+    update_desktop_database(places.user.applications_dir);
     out << "Made the web app \"" << name << "\" for " << address.uri << ": " << files.desktop_entry
         << "\n";
     return kDone;
@@ -203,11 +154,11 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
 
 Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream& errors) {
     std::vector<std::string> names;
-    if (GDir* folder = g_dir_open(places.links_dir.c_str(), 0, nullptr)) {
+    if (GDir* folder = g_dir_open(places.user.links_dir.c_str(), 0, nullptr)) {
         while (const gchar* entry = g_dir_read_name(folder)) {
             const std::string name = entry;
             if (name.front() == '.') continue;  // a change in progress, not a web app
-            if (g_file_test(path_in(places.links_dir, name).c_str(), G_FILE_TEST_IS_SYMLINK))
+            if (g_file_test(path_in(places.user.links_dir, name).c_str(), G_FILE_TEST_IS_SYMLINK))
                 names.push_back(name);
         }
         g_dir_close(folder);
@@ -215,9 +166,9 @@ Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream
     std::sort(names.begin(), names.end());
     bool all_read = true;
     for (const auto& name : names) {
-        const WebAppFiles files(places, name);
-        const auto settings = read_small_file(files.preferences, kLargestPreferencesFile);
-        if (settings.outcome == SmallFile::Outcome::Unreadable) {
+        const LaunchFiles files(places.user, name);
+        const auto settings = read_regular_file(files.preferences, kLargestPreferencesFile);
+        if (settings.outcome == FileText::Outcome::Unreadable) {
             say(errors, "cannot read " + files.preferences + ": " + settings.error, kFailed);
             all_read = false;
         }
@@ -234,33 +185,33 @@ Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream
 
 Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool purge,
                       std::ostream& out, std::ostream& errors) {
-    if (const auto problem = web_app_name_problem(name, places.links_dir))
+    if (const auto problem = web_app_name_problem(name, places.user.links_dir))
         return say(errors, *problem, kBadInput);
-    const WebAppFiles files(places, name);
+    const LaunchFiles files(places.user, name);
     FileChanges changes;
-    if (exists(files.link)) changes.remove(files.link);
-    if (exists(files.desktop_entry) && entry_starts(files.desktop_entry, files.link))
+    if (path_exists(files.link)) changes.remove(files.link);
+    if (path_exists(files.desktop_entry) && entry_starts(files.desktop_entry, files.link))
         changes.remove(files.desktop_entry);
-    if (exists(files.given_icon)) changes.remove(files.given_icon);
+    if (path_exists(files.given_icon)) changes.remove(files.given_icon);
     const bool made = !changes.empty();
 
     bool settings_found = false;
     if (purge) {
-        const auto settings = read_small_file(files.preferences, kLargestPreferencesFile);
-        if (settings.outcome == SmallFile::Outcome::Unreadable)
+        const auto settings = read_regular_file(files.preferences, kLargestPreferencesFile);
+        if (settings.outcome == FileText::Outcome::Unreadable)
             return say(errors, "cannot read " + files.preferences + ": " + settings.error, kFailed);
-        if (settings.outcome == SmallFile::Outcome::Read) {
+        if (settings.outcome == FileText::Outcome::Read) {
             auto lines = split_lines(settings.text);
             const auto found = find_records(lines, name);
             settings_found = found.address || found.password;
             if (purge_records(lines, name)) {
                 changes.remove(files.preferences);
             } else if (settings_found) {
-                changes.write(files.preferences, join_lines(lines), kPrivateFile);
+                changes.write(files.preferences, join_lines(lines), kPrivateFileMode);
             }
         }
-        for (const auto* folder : {&files.data, &files.cache}) {
-            if (exists(*folder)) {
+        for (const auto* folder : {&files.web_data, &files.web_cache}) {
+            if (path_exists(*folder)) {
                 changes.remove_tree(*folder);
                 settings_found = true;
             }
@@ -270,7 +221,7 @@ Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool 
         return say(errors, "there is no web app named \"" + name + "\"", kBadInput);
 
     if (const auto failed = apply(changes, errors)) return *failed;
-    update_desktop_database(places.applications_dir);
+    update_desktop_database(places.user.applications_dir);
     out << "Removed the web app \"" << name << "\""
         << (purge ? " with its settings and web data" : "; its settings and web data stay") << "\n";
     return kDone;

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "places.h"
+
 namespace vantor {
 
 // How a command ended, as its exit status.
@@ -15,16 +17,11 @@ enum Status : int { kDone = 0, kFailed = 1, kBadInput = 2 };
 
 // Where a user's web apps and their files are.
 struct WebAppPlaces {
-    std::string preferences_dir;   // the preferences files, as the program reads them
-    std::string data_dir;          // the program's web data, one folder per launch name
-    std::string cache_dir;         // the program's web cache, one folder per launch name
-    std::string links_dir;         // the links named after the web apps
-    std::string icons_dir;         // icons given with --icon, as PNG
-    std::string applications_dir;  // the desktop's entries of the user's own applications
-    std::string program;           // the vantor executable; empty when it was not found
+    UserPlaces user;      // as the program itself finds them
+    std::string program;  // the vantor executable; empty when it was not found
 
-    // The user's XDG folders, as the program itself finds them, and the
-    // program beside this command or in its install prefix.
+    // The user's XDG folders, and the program beside this command or in its
+    // install prefix.
     static WebAppPlaces from_environment();
 };
 

@@ -61,7 +61,7 @@ struct Session {
     NotificationService notices;
     std::vector<std::string> opened;
     Platform platform = test_platform(dir, "Portal");
-    std::string downloads = platform.download_dir;
+    std::string downloads = platform.places.download_dir;
 
     Session() {
         platform.open_uri = [this](const std::string& uri) { opened.push_back(uri); };
@@ -208,7 +208,7 @@ TEST_P(DownloadFailure, SaysWhyAndLeavesNoFile) {
     if (GetParam().folder_unwritable) {
         // A file where the folder would have to be made: not even root can write there.
         write_file(s.dir.file("not-a-folder"), "");
-        s.platform.download_dir = s.downloads = s.dir.file("not-a-folder") + "/downloads";
+        s.platform.places.download_dir = s.downloads = s.dir.file("not-a-folder") + "/downloads";
     }
     auto app = App::create(s.platform);
     run_app(app, [&] {

@@ -256,11 +256,8 @@ Platform test_platform(const TempDir& dir, const std::string& launch) {
     Platform platform;
     platform.executable_path = dir.path() + "/bin/" + launch;
     platform.resource_dir = VANTOR_BUILD_DIR;  // the pictures and help page of the build
-    platform.preferences_dir = dir.path() + "/config";
-    platform.data_dir = dir.path() + "/data/vantor";
-    platform.cache_dir = dir.path() + "/cache/vantor";
+    platform.places = UserPlaces::inside(dir.path());
     platform.update_site = "http://127.0.0.1:9";
-    platform.download_dir = dir.path() + "/downloads";
     platform.open_uri = [](const std::string&) {};
     return platform;
 }

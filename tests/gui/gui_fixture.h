@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace vantor {
 

@@ -152,8 +152,9 @@ TEST(FollowingALinkBack, ToTheAppsSiteFromAnotherSitesPageStaysInside) {
     TempDir dir;
     LoopbackServer server;
     server.redirect("/", server.other_site_url("/signin"));
-    server.serve_page("/signin", filling_page(with_sites(
-                                     R"(<a id=it href="{same}/next">back to the app</a>)", server)));
+    server.serve_page(
+        "/signin",
+        filling_page(with_sites(R"(<a id=it href="{same}/next">back to the app</a>)", server)));
     server.serve_page("/next", "<title>next</title>");
     store_address(dir, server.url("/"));
     std::vector<std::string> opened;
@@ -162,9 +163,8 @@ TEST(FollowingALinkBack, ToTheAppsSiteFromAnotherSitesPageStaysInside) {
         Gtk::Window* window = wait_for_page({.uri = server.other_site_url("/signin")});
         ASSERT_NE(window, nullptr);
         pointer_at(view_widget(*window), 200, 150, "click 1");
-        EXPECT_TRUE(wait_until([&] {
-            return !opened.empty() || page_uri(*window) == server.url("/next");
-        }));
+        EXPECT_TRUE(wait_until(
+            [&] { return !opened.empty() || page_uri(*window) == server.url("/next"); }));
         EXPECT_EQ(page_uri(*window), server.url("/next"));
         EXPECT_EQ(opened, std::vector<std::string>{});
     });

@@ -132,7 +132,7 @@ TEST(MainWindow, UnwritablePreferencesFolderIsReportedAndTheProgramGoesOn) {
     TempDir dir;
     auto platform = test_platform(dir, "Portal");
     write_file(dir.file("not-a-folder"), "a file where the folder should be\n");
-    platform.preferences_dir = dir.file("not-a-folder") + "/config";
+    platform.places.preferences_dir = dir.file("not-a-folder") + "/config";
     auto app = App::create(platform);
     const std::string changed = "http://127.0.0.1:9/changed";
     std::vector<std::string> messages;

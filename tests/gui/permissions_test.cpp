@@ -11,7 +11,7 @@
 
 #include "gui_fixture.h"
 #include "page_script.h"
-#include "web/permission_bar.h"
+#include "windows/permission_bar.h"
 
 namespace vantor::test {
 namespace {

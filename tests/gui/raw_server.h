@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace vantor::test {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "gui_fixture.h"
-#include "web/web_context.h"
+#include "web/sandbox_check.h"
 
 namespace vantor::test {
 namespace {

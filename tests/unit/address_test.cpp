@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks around the address are trimmed, as a browser's address bar does.
         ResolveCase{"LeadingBlank", " example.com", {kUri, "https://example.com/"}},
         ResolveCase{"TrailingTab", "example.com\t", {kUri, "https://example.com/"}},
-        ResolveCase{"BlanksAroundAnAddressWithScheme", "  https://example.org/ ",
+        ResolveCase{"BlanksAroundAnAddressWithScheme",
+                    "  https://example.org/ ",
                     {kUri, "https://example.org/"}},
         ResolveCase{"BlanksAroundLocalhost", " localhost:3000\t", {kUri, "http://localhost:3000/"}},
         ResolveCase{"OnlyBlanks", " \t ", {kWelcome, ""}}),

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "address.h"
+#include "glib_ptr.h"
 #include "launch_name.h"
 #include "launch_settings.h"
 #include "preference_lines.h"
@@ -106,12 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"InvalidUtf8", [] { return lower("\u0130NTRANET\xff"); }, "\u0130ntranet\xff"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-
 std::string strdown(const std::string& text) {
-    const std::unique_ptr<gchar, GFreeDeleter> down(g_utf8_strdown(text.c_str(), -1));
+    const GText down(g_utf8_strdown(text.c_str(), -1));
     return down.get();
 }
 

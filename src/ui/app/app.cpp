@@ -11,7 +11,6 @@
 #include "dialogs/preferences_dialog.h"
 #include "launch_name.h"
 #include "password_record.h"
-#include "site_permissions.h"
 #include "system/appearance.h"
 #include "system/background.h"
 #include "system/config.h"
@@ -19,12 +18,11 @@
 #include "system/update_check.h"
 #include "version_text.h"
 #include "web/downloads.h"
-#include "web/permission_policy.h"
 #include "web/sandbox_check.h"
-#include "web/web_context.h"
-#include "web/web_notifications.h"
+#include "web/web_session.h"
 #include "web/web_view.h"
 #include "windows/main_window.h"
+#include "windows/menu_bar.h"
 #include "windows/popup_window.h"
 
 namespace vantor {
@@ -40,7 +38,7 @@ App::App(Platform platform)
     // Whether the pages can run in a sandbox is found out while the toolkit
     // starts (a trial run of bubblewrap, when no earlier answer still holds):
     // the web context waits for the answer only if it is not there yet.
-    start_sandbox_check(platform_.cache_dir);
+    start_sandbox_check(platform_.places.cache_dir);
     signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
     actions_ = {
         {"about", [this] { on_about(); }},
@@ -55,7 +53,7 @@ App::~App() = default;
 
 int App::run() {
     // The page goes first: WebKit's processes start up and fetch it while the
-    // application registers on the session bus and builds its window.
+    // application starts up and builds its window.
     start_page();
     return Gtk::Application::run();
 }
@@ -64,14 +62,13 @@ void App::start_page() {
     launch_name_ = vantor::launch_name(platform_.executable_path);
     // Before the first window, which takes it from here.
     show_as_launch_name(launch_name_);
-    store_ = PreferencesStore(
-        Glib::build_filename(platform_.preferences_dir, preferences_file_name(launch_name_)));
+    store_ = PreferencesStore(LaunchFiles(platform_.places, launch_name_).preferences);
     read_preferences();
     starting_page_ = new_page();
 }
 
 std::unique_ptr<WebView> App::new_page() {
-    auto view = std::make_unique<WebView>(web_context());
+    auto view = web_session().new_view();
     view->show_address(settings_.address, launch_name_);
     return view;
 }
@@ -82,8 +79,11 @@ void App::on_activate() {
     // About window in front, say), their shortcuts too.
     for (const auto& [action, handler] : actions_)
         add_action(action, handler);
-    set_accels_for_action("app.close-window", {"<Control>w"});
-    set_accels_for_action("app.preferences", {"<Control>comma"});
+    for (const auto& entry : kMenuTable) {
+        if (!entry.shortcut.empty() && actions_.count(entry.action) > 0)
+            set_accels_for_action("app." + std::string(entry.action),
+                                  {accelerator_name(entry.shortcut)});
+    }
 
     auto& window = main_window();
     // Windows without an icon of their own show the program's; set before
@@ -106,7 +106,7 @@ void App::on_activate() {
 void App::on_shutdown() {
     quitting_ = true;
     // Running downloads stop and their partial files go; nothing waits for them.
-    if (downloads_) downloads_->cancel_all();
+    if (web_session_) web_session_->downloads().cancel_all();
     // The program ends now, whatever the version check is waiting for.
     update_check_.reset();
     // A save whose password is still being hashed finishes first: it is the
@@ -126,27 +126,20 @@ void App::carry_out(const std::string& action) {
 }
 
 template <typename W>
-W& App::keep_while_shown(std::unique_ptr<W>& slot, std::unique_ptr<W> window) {
-    slot = std::move(window);
-    add_window(*slot);
-    if (main_window_ && static_cast<Gtk::Window*>(slot.get()) != main_window_.get())
-        slot->set_transient_for(*main_window_);
-    slot->signal_hide().connect([this, &slot] {
-        // Gone for the user; the object goes once its signal has returned.
-        closed_windows_.push_back(std::move(slot));
-        Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
-    });
-    return *slot;
+W& App::keep_in_front(std::unique_ptr<W> window, W*& slot) {
+    auto& kept = windows_.keep(std::move(window), slot);
+    if (main_window_ != nullptr) kept.set_transient_for(*main_window_);
+    return kept;
 }
 
 MainWindow& App::main_window() {
-    if (!main_window_) {
+    if (main_window_ == nullptr) {
         // The page is asked for before the window around it is built: the
         // web process starts up while the menus and the window take shape.
         auto view = starting_page_ ? std::move(starting_page_) : new_page();
-        auto& window = keep_while_shown(
-            main_window_, std::make_unique<MainWindow>(static_cast<WindowHost&>(*this),
-                                                       web_context(), std::move(view)));
+        auto& window = windows_.keep(std::make_unique<MainWindow>(static_cast<WindowHost&>(*this),
+                                                                  web_session(), std::move(view)),
+                                     main_window_);
         window.take_address(settings_.address);
         window.place(settings_.window);
         window.signal_resized().connect(
@@ -157,34 +150,13 @@ MainWindow& App::main_window() {
     return *main_window_;
 }
 
-WebContext& App::web_context() {
-    if (!web_context_) {
-        const auto folder = web_data_folder_name(launch_name_);
-        web_context_ =
-            std::make_unique<WebContext>(Glib::build_filename(platform_.data_dir, folder),
-                                         Glib::build_filename(platform_.cache_dir, folder));
-        // Before any page: the context asks it for the notification answers.
-        permission_policy_ = std::make_unique<PermissionPolicy>(
-            *web_context_, Glib::build_filename(platform_.data_dir, folder, kSitePermissionsFile));
-        downloads_ = std::make_unique<Downloads>(*web_context_, platform_.download_dir,
-                                                 launch_name_, platform_.open_uri);
+WebSession& App::web_session() {
+    if (!web_session_) {
+        web_session_ = std::make_unique<WebSession>(LaunchFiles(platform_.places, launch_name_),
+                                                    platform_.places.download_dir, launch_name_,
+                                                    platform_.open_uri);
     }
-    return *web_context_;
-}
-
-PermissionPolicy& App::permission_policy() {
-    web_context();
-    return *permission_policy_;
-}
-
-WebNotifications& App::web_notifications() {
-    if (!web_notifications_) web_notifications_ = std::make_unique<WebNotifications>(launch_name_);
-    return *web_notifications_;
-}
-
-Downloads& App::downloads() {
-    web_context();
-    return *downloads_;
+    return *web_session_;
 }
 
 void App::open_outside(const std::string& uri) {
@@ -193,18 +165,9 @@ void App::open_outside(const std::string& uri) {
 
 WebView* App::popup_for(WebView& opener, bool user_gesture) {
     if (popups_blocked_ && !user_gesture) return nullptr;
-    auto popup = std::make_unique<PopupWindow>(static_cast<WindowHost&>(*this), opener);
-    auto* window = popup.get();
-    add_window(*window);
-    window->signal_hide().connect([this, window] {
-        for (auto& slot : popups_) {
-            if (slot.get() == window) closed_windows_.push_back(std::move(slot));
-        }
-        std::erase(popups_, nullptr);
-        Glib::signal_idle().connect_once([this] { closed_windows_.clear(); });
-    });
-    popups_.push_back(std::move(popup));
-    return &window->view();
+    auto& popup = windows_.keep(
+        std::make_unique<PopupWindow>(static_cast<WindowHost&>(*this), web_session(), opener));
+    return &popup.view();
 }
 
 void App::start_update_check() {
@@ -216,10 +179,10 @@ void App::start_update_check() {
 void App::on_version_file(const std::string& body) {
     const auto remote = remote_version_text(body);
     if (!is_newer_version(remote, kShortVersion)) return;
-    auto& question = keep_while_shown(
-        update_question_,
+    auto& question = keep_in_front(
         std::make_unique<MessageBox>(pictures_.message_icon(), update_question(remote),
-                                     MessageBox::Buttons::OkCancel));
+                                     MessageBox::Buttons::OkCancel),
+        update_question_);
     question.signal_answered().connect([this](MessageBox::Answer answer) {
         if (answer == MessageBox::Answer::Ok) open_download_page();
     });
@@ -231,9 +194,9 @@ void App::open_download_page() {
 }
 
 void App::on_about() {
-    if (!about_window_) {
-        auto& about = keep_while_shown(about_window_,
-                                       std::make_unique<AboutWindow>(pictures_.about_picture()));
+    if (about_window_ == nullptr) {
+        auto& about =
+            keep_in_front(std::make_unique<AboutWindow>(pictures_.about_picture()), about_window_);
         about.signal_website_clicked().connect(sigc::mem_fun(*this, &App::open_download_page));
         about.show();
     }
@@ -256,7 +219,7 @@ void App::on_close_window() {
 }
 
 void App::on_preferences() {
-    if (password_dialog_) {  // the prompt is up already, waiting for its answer
+    if (password_dialog_ != nullptr) {  // the prompt is up already, waiting for its answer
         password_dialog_->present();
         return;
     }
@@ -264,8 +227,8 @@ void App::on_preferences() {
         show_preferences("");
         return;
     }
-    auto& prompt = keep_while_shown(password_dialog_,
-                                    std::make_unique<PasswordDialog>(settings_.password_record));
+    auto& prompt = keep_in_front(std::make_unique<PasswordDialog>(settings_.password_record),
+                                 password_dialog_);
     prompt.signal_answered().connect([this](std::optional<std::string> password) {
         if (password) show_preferences(*password);
     });
@@ -273,10 +236,10 @@ void App::on_preferences() {
 }
 
 void App::show_preferences(const std::string& typed_password) {
-    if (!preferences_dialog_) {
-        auto& dialog = keep_while_shown(
-            preferences_dialog_,
-            std::make_unique<PreferencesDialog>(settings_.address, typed_password));
+    if (preferences_dialog_ == nullptr) {
+        auto& dialog =
+            keep_in_front(std::make_unique<PreferencesDialog>(settings_.address, typed_password),
+                          preferences_dialog_);
         dialog.signal_saved().connect(sigc::mem_fun(*this, &App::on_preferences_saved));
         dialog.show();
     }
@@ -285,7 +248,8 @@ void App::show_preferences(const std::string& typed_password) {
 
 void App::on_block_popups() {
     popups_blocked_ = !popups_blocked_;
-    if (main_window_) main_window_->menu_bar().show_checked("block-popups", popups_blocked_);
+    if (main_window_ != nullptr)
+        main_window_->menu_bar().show_checked("block-popups", popups_blocked_);
 }
 
 void App::on_preferences_saved(const PreferencesChange& change) {
@@ -300,11 +264,13 @@ void App::on_preferences_saved(const PreferencesChange& change) {
     ++saves_in_progress_;
     run_in_background<std::string>(
         [password = *change.new_password] { return make_password_record(password); },
-        [this](std::string record) {
-            --saves_in_progress_;
-            settings_.password_record = std::move(record);
-            if (!quitting_) commit_preferences();
-        });
+        sigc::mem_fun(*this, &App::on_password_record_made));
+}
+
+void App::on_password_record_made(std::string record) {
+    --saves_in_progress_;
+    settings_.password_record = std::move(record);
+    if (!quitting_) commit_preferences();
 }
 
 void App::commit_preferences() {
@@ -330,7 +296,7 @@ void App::write_preferences() {
 void App::report_write_failure(bool wait) {
     auto* dialog = new Gtk::MessageDialog(kPreferencesWriteFailed, false, Gtk::MESSAGE_WARNING,
                                           Gtk::BUTTONS_OK, true);
-    if (main_window_) dialog->set_transient_for(*main_window_);
+    if (main_window_ != nullptr) dialog->set_transient_for(*main_window_);
     if (wait) {
         // The program is quitting: its main loop has ended and nothing else is
         // on screen, so the message runs a loop of its own until the user has

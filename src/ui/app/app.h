@@ -1,6 +1,8 @@
 // The application object: the start-up sequence (launch name, preferences,
 // main window, update check), the commands of the menus, the windows it owns,
-// and the last write of the preferences at quit.
+// and the last write of the preferences at quit. The pages' web session is
+// an object of its own (web/web_session.h), which the application makes and
+// hands to its windows.
 #pragma once
 
 #include <gtkmm/application.h>
@@ -11,28 +13,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "app/shown_windows.h"
 #include "dialogs/pictures.h"
 #include "launch_settings.h"
+#include "preferences_store.h"
 #include "system/platform.h"
-#include "system/preferences_store.h"
 #include "windows/window_host.h"
 
 namespace vantor {
 
 class AboutWindow;
-class Downloads;
 class MainWindow;
 class MessageBox;
 class PasswordDialog;
-class PermissionPolicy;
-class PopupWindow;
 class PreferencesDialog;
 struct PreferencesChange;
 class UpdateCheck;
-class WebContext;
-class WebNotifications;
+class WebSession;
 class WebView;
 
 inline constexpr const char* kPreferencesWriteFailed = "Preferencesfile could not be written.";
@@ -55,7 +53,7 @@ class App : public Gtk::Application, private WindowHost {
     void open_download_page();
 
     // Runs the program until its last window closes. The page is asked for
-    // first; then the application registers, builds its window and shows it.
+    // first; then the application starts up, builds its window and shows it.
     int run();
 
   protected:
@@ -67,10 +65,7 @@ class App : public Gtk::Application, private WindowHost {
     bool handles(std::string_view action) const override;
     void carry_out(const std::string& action) override;
     WebView* popup_for(WebView& opener, bool user_gesture) override;
-    PermissionPolicy& permission_policy() override;
-    WebNotifications& web_notifications() override;
     void open_outside(const std::string& uri) override;
-    Downloads& downloads() override;
 
     void on_shutdown();
     void on_about();
@@ -80,6 +75,7 @@ class App : public Gtk::Application, private WindowHost {
     void on_block_popups();
     void on_version_file(const std::string& body);
     void on_preferences_saved(const PreferencesChange& change);
+    void on_password_record_made(std::string record);
 
     // Reads the launch name's settings and starts loading its address, in a
     // view the main window takes when it is built.
@@ -94,11 +90,12 @@ class App : public Gtk::Application, private WindowHost {
     void report_write_failure(bool wait);
     // The main window, built hidden (and loading its address) on first use.
     MainWindow& main_window();
-    WebContext& web_context();
-    // Keeps a window for as long as it is on screen: once hidden it is
-    // destroyed, and the next use builds a new one.
+    // The launch name's web session, made on first use.
+    WebSession& web_session();
+    // Keeps a dialog or window of its own kind while it is on screen, in
+    // front of the main window.
     template <typename W>
-    W& keep_while_shown(std::unique_ptr<W>& slot, std::unique_ptr<W> window);
+    W& keep_in_front(std::unique_ptr<W> window, W*& slot);
 
     Platform platform_;
     std::string launch_name_;
@@ -106,19 +103,15 @@ class App : public Gtk::Application, private WindowHost {
     PreferencesStore store_;
     bool read_failed_ = false;
     bool popups_blocked_ = false;
-    std::unique_ptr<WebContext> web_context_;
+    // Before the windows, whose pages use it until they go.
+    std::unique_ptr<WebSession> web_session_;
     std::unique_ptr<WebView> starting_page_;  // until the main window takes it
-    // Before the windows, whose pages use them until they go.
-    std::unique_ptr<PermissionPolicy> permission_policy_;
-    std::unique_ptr<WebNotifications> web_notifications_;
-    std::unique_ptr<Downloads> downloads_;  // of the web context's pages
-    std::unique_ptr<MainWindow> main_window_;
-    std::unique_ptr<PreferencesDialog> preferences_dialog_;
-    std::unique_ptr<PasswordDialog> password_dialog_;
-    std::unique_ptr<MessageBox> update_question_;
-    std::unique_ptr<AboutWindow> about_window_;
-    std::vector<std::unique_ptr<PopupWindow>> popups_;
-    std::vector<std::unique_ptr<Gtk::Window>> closed_windows_;
+    ShownWindows windows_{*this};
+    MainWindow* main_window_ = nullptr;
+    PreferencesDialog* preferences_dialog_ = nullptr;
+    PasswordDialog* password_dialog_ = nullptr;
+    MessageBox* update_question_ = nullptr;
+    AboutWindow* about_window_ = nullptr;
     std::unique_ptr<UpdateCheck> update_check_;
     Pictures pictures_;
     std::map<std::string, std::function<void()>, std::less<>> actions_;

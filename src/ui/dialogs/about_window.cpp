@@ -39,13 +39,8 @@ AboutWindow::AboutWindow(PictureRef picture)
 }
 
 void AboutWindow::show_website_link() {
-    link_color_.set_rgba_u(0, 0, 0xffff);
-    if (is_dark_mode(*this)) link_color_.set_rgba_u(0, 178 * 257, 238 * 257);
-    char color[8];
-    g_snprintf(color, sizeof color, "#%02X%02X%02X",
-               static_cast<unsigned>(link_color_.get_red_u() / 257),
-               static_cast<unsigned>(link_color_.get_green_u() / 257),
-               static_cast<unsigned>(link_color_.get_blue_u() / 257));
+    // Decided once, as the window is built: blue, or a light blue on dark.
+    const char* color = is_dark_mode(*this) ? "#00B2EE" : "#0000FF";
     website_link_.set_markup(std::string("<span foreground=\"") + color +
                              "\" underline=\"single\">Vantor Website</span>");
 }

@@ -20,9 +20,6 @@ class AboutWindow : public FixedDialog {
     // The link to the website was clicked.
     sigc::signal<void()>& signal_website_clicked() { return website_clicked_; }
 
-    // The link's colour, decided once when the window was built.
-    Gdk::RGBA link_color() const { return link_color_; }
-
   protected:
     bool on_button_press_event(GdkEventButton* event) override;
 
@@ -35,7 +32,6 @@ class AboutWindow : public FixedDialog {
     Gtk::Label about_text_;
     Gtk::Label website_link_;
     Gtk::EventBox link_area_;  // gives the link label its own presses
-    Gdk::RGBA link_color_;
     sigc::signal<void()> website_clicked_;
 };
 

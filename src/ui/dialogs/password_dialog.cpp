@@ -1,5 +1,7 @@
 #include "dialogs/password_dialog.h"
 
+#include <sigc++/adaptors/track_obj.h>
+
 #include "password_record.h"
 #include "system/background.h"
 
@@ -36,9 +38,7 @@ PasswordDialog::PasswordDialog(std::string password_record)
     password_entry_.grab_focus();
 }
 
-PasswordDialog::~PasswordDialog() {
-    *alive_ = false;
-}
+PasswordDialog::~PasswordDialog() = default;
 
 void PasswordDialog::on_ok_button_clicked() {
     // The check takes a noticeable moment (PBKDF2): it runs aside while the
@@ -48,14 +48,16 @@ void PasswordDialog::on_ok_button_clicked() {
     std::string typed = password_entry_.get_text();
     run_in_background<bool>(
         [typed, record = password_record_] { return password_matches(typed, record); },
-        [this, alive = alive_, typed](bool matched) mutable {
-            if (!*alive || !get_visible()) return;  // closed meanwhile: no verdict
-            if (matched) {
-                answer(std::move(typed));
-            } else {
-                answer(std::nullopt);
-            }
-        });
+        sigc::track_obj(
+            [this, typed](bool matched) mutable {
+                if (!get_visible()) return;  // closed meanwhile: no verdict
+                if (matched) {
+                    answer(std::move(typed));
+                } else {
+                    answer(std::nullopt);
+                }
+            },
+            *this));
 }
 
 void PasswordDialog::answer(std::optional<std::string> password) {

@@ -9,7 +9,6 @@
 #include <gtkmm/label.h>
 #include <sigc++/signal.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,8 +41,6 @@ class PasswordDialog : public FixedDialog {
     Gtk::Button cancel_button_{"Cancel"};
     sigc::signal<void(std::optional<std::string>)> answered_;
     bool answered_once_ = false;
-    // Lets a password check that finishes after the prompt is gone find that out.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace vantor

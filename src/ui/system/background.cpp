@@ -22,7 +22,10 @@ void run_job(GTask* task, gpointer, gpointer job, GCancellable*) {
 
 void finish_job(GObject*, GAsyncResult* result, gpointer) {
     auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
-    job->done();
+    // Taken out of the job, so that what it holds goes here on the main
+    // thread: the worker may hold the task's last reference.
+    const auto done = std::move(job->done);
+    done();
 }
 
 }  // namespace

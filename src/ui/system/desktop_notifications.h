@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
 
 namespace vantor {
 

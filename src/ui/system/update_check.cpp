@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "gobject_ptr.h"
 #include "system/config.h"
 #include "version_text.h"
-#include "web/gobject_ptr.h"
 
 namespace vantor {
 
@@ -18,31 +18,11 @@ namespace {
 // single oversized buffer.
 constexpr std::size_t kReadChunk = 16 * 1024;
 
-struct SourceDestroy {
-    void operator()(GSource* source) const {
-        g_source_destroy(source);
-        g_source_unref(source);
-    }
-};
-
-struct UriUnref {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-
-struct BytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
 // The version file's address, or null when the site does not make an HTTP(S)
 // address with a host (libsoup would refuse it with a critical warning).
-std::unique_ptr<GUri, UriUnref> version_file_uri(const std::string& site) {
+GUriPtr version_file_uri(const std::string& site) {
     const std::string text = site + std::string(kVersionFilePath);
-    std::unique_ptr<GUri, UriUnref> uri(
-        g_uri_parse(text.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
+    GUriPtr uri(g_uri_parse(text.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
     if (!uri) return nullptr;
     const char* scheme = g_uri_get_scheme(uri.get());
     const char* host = g_uri_get_host(uri.get());
@@ -68,7 +48,7 @@ struct UpdateCheck::State {
     GObjectPtr<SoupMessage> message;
     GObjectPtr<GInputStream> stream;  // the body, from the answer until it is closed
     std::string body;
-    std::unique_ptr<GSource, SourceDestroy> deadline;
+    GSourcePtr deadline;
 
     static void start(const Hold& state, const std::string& site);
 
@@ -111,7 +91,7 @@ struct UpdateCheck::State {
         State& state = **hold;
         GError* error = nullptr;
         state.stream = adopt_ref(soup_session_send_finish(SOUP_SESSION(source), result, &error));
-        const std::unique_ptr<GError, ErrorFree> owned_error(error);
+        const GErrorPtr owned_error(error);
         if (state.finished) {
             close_stream(*hold);
             return;
@@ -138,9 +118,9 @@ struct UpdateCheck::State {
         const std::unique_ptr<Hold> hold(static_cast<Hold*>(data));
         State& state = **hold;
         GError* error = nullptr;
-        const std::unique_ptr<GBytes, BytesUnref> bytes(
+        const GBytesPtr bytes(
             g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error));
-        const std::unique_ptr<GError, ErrorFree> owned_error(error);
+        const GErrorPtr owned_error(error);
         if (state.finished || !bytes) {
             close_stream(*hold);
             state.finish({}, false);

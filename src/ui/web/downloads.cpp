@@ -8,12 +8,14 @@
 #include <sigc++/adaptors/track_obj.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "address.h"
 #include "file_name.h"
+#include "files.h"
 
 namespace vantor {
 
@@ -25,16 +27,6 @@ constexpr gint64 kReportInterval = G_USEC_PER_SEC / 10;
 // The suffix the web engine gives the file it writes into before moving it to
 // the destination it was given.
 constexpr const char* kEngineWorkingSuffix = ".wkdownload";
-
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
-bool name_exists(const std::string& path) {
-    GStatBuf info;
-    return g_lstat(path.c_str(), &info) == 0;  // a dangling link takes a name too
-}
 
 // Moves from to the free name to; fails rather than replace a file that took
 // that name meanwhile.
@@ -51,7 +43,7 @@ bool move_without_replacing(const std::string& from, const std::string& to, int&
     error = errno;
     if (error == EEXIST) return false;
     // Nor links (FAT): a plain rename, once the name is seen to be free.
-    if (name_exists(to)) {
+    if (path_exists(to)) {
         error = EEXIST;
         return false;
     }
@@ -88,13 +80,13 @@ struct Downloads::Download {
     bool ended = false;
 };
 
-Downloads::Downloads(WebContext& context, std::string folder, std::string app_name,
+Downloads::Downloads(WebKitWebContext* context, std::string folder, std::string app_name,
                      std::function<void(const std::string& uri)> open_uri)
     : folder_(std::move(folder)),
       open_uri_(std::move(open_uri)),
       notifications_(std::move(app_name)),
-      download_started_(context.get(), "download-started",
-                        G_CALLBACK(&Downloads::on_download_started), this) {}
+      download_started_(context, "download-started", G_CALLBACK(&Downloads::on_download_started),
+                        this) {}
 
 Downloads::~Downloads() {
     cancel_all();
@@ -122,7 +114,7 @@ void Downloads::on_download_started(WebKitWebContext*, WebKitDownload* download,
     auto entry = std::make_unique<Download>();
     entry->owner = downloads;
     entry->id = downloads->next_id_++;
-    entry->download.reset(WEBKIT_DOWNLOAD(g_object_ref(download)));
+    entry->download = share_ref(download);
     Download* data = entry.get();
     entry->connections.emplace_back(download, "decide-destination",
                                     G_CALLBACK(&Downloads::on_decide_destination), data);
@@ -180,8 +172,8 @@ bool Downloads::name_taken(const std::string& name) const {
             return true;
     }
     const auto partial = Glib::build_filename(folder_, partial_file_name(name));
-    return name_exists(Glib::build_filename(folder_, name)) || name_exists(partial) ||
-           name_exists(partial + kEngineWorkingSuffix);
+    return path_exists(Glib::build_filename(folder_, name)) || path_exists(partial) ||
+           path_exists(partial + kEngineWorkingSuffix);
 }
 
 void Downloads::on_received_data(WebKitDownload*, guint64, gpointer data) {
@@ -231,55 +223,11 @@ void Downloads::cancel(Id id) {
 void Downloads::finish(Download& download) {
     if (download.ended) return;
     download.ended = true;
-    if (download.why_failed.empty()) {
-        // A server that closes the connection early may still have said how
-        // much was coming: the length of the body as sent, which is the
-        // file's own unless the server compressed it on the way.
-        WebKitURIResponse* response = webkit_download_get_response(download.download.get());
-        SoupMessageHeaders* headers =
-            response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
-        const char* encoding = headers != nullptr
-                                   ? soup_message_headers_get_one(headers, "Content-Encoding")
-                                   : nullptr;
-        const bool as_sent = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
-        const guint64 total =
-            response != nullptr && as_sent ? webkit_uri_response_get_content_length(response) : 0;
-        const guint64 received = webkit_download_get_received_data_length(download.download.get());
-        if (total > 0 && received < total) {
-            GText got(g_format_size(received)), expected(g_format_size(total));
-            download.why_failed = std::string("The server stopped after ") + got.get() + " of " +
-                                  expected.get() + ".";
-        }
-    }
-    if (download.why_failed.empty()) {
-        // Another file may have taken the name while this one came in: the
-        // next free name then.
-        std::string name = download.name;
-        int error = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (move_without_replacing(download.partial_path, Glib::build_filename(folder_, name),
-                                       error)) {
-                download.name = name;
-                error = 0;
-                break;
-            }
-            if (error != EEXIST) break;
-            name = next_free_name(download.name,
-                                  [this](const std::string& n) { return name_taken(n); });
-            if (name.empty()) break;
-        }
-        if (error == 0 && !name.empty()) {
-            notify_done(Glib::build_filename(folder_, download.name));
-        } else {
-            download.why_failed =
-                std::string("It could not be given its name (") + g_strerror(error) + ").";
-        }
-    }
-    if (!download.why_failed.empty()) {
-        if (!download.partial_path.empty()) {
-            g_unlink(download.partial_path.c_str());
-            g_unlink((download.partial_path + kEngineWorkingSuffix).c_str());
-        }
+    if (download.why_failed.empty()) download.why_failed = short_of_length(download);
+    if (download.why_failed.empty() && claim_name(download)) {
+        notify_done(Glib::build_filename(folder_, download.name));
+    } else {
+        clean_up(download);
         notify_failed(download.name, download.why_failed);
     }
     // The entry goes once the engine's signal has returned.
@@ -289,6 +237,50 @@ void Downloads::finish(Download& download) {
     changed();
 }
 
+std::string Downloads::short_of_length(Download& download) {
+    // A server that closes the connection early may still have said how much
+    // was coming: the length of the body as sent, which is the file's own
+    // unless the server compressed it on the way.
+    WebKitURIResponse* response = webkit_download_get_response(download.download.get());
+    SoupMessageHeaders* headers =
+        response != nullptr ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* encoding =
+        headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+    const bool as_sent = encoding == nullptr || g_ascii_strcasecmp(encoding, "identity") == 0;
+    const guint64 total =
+        response != nullptr && as_sent ? webkit_uri_response_get_content_length(response) : 0;
+    const guint64 received = webkit_download_get_received_data_length(download.download.get());
+    if (total == 0 || received >= total) return {};
+    GText got(g_format_size(received)), expected(g_format_size(total));
+    return std::string("The server stopped after ") + got.get() + " of " + expected.get() + ".";
+}
+
+bool Downloads::claim_name(Download& download) {
+    // Another file may have taken the name while this one came in: the next
+    // free name then.
+    std::string name = download.name;
+    int error = 0;
+    for (int attempt = 0; attempt < 100 && !name.empty(); ++attempt) {
+        if (move_without_replacing(download.partial_path, Glib::build_filename(folder_, name),
+                                   error)) {
+            download.name = name;
+            return true;
+        }
+        if (error != EEXIST) break;
+        name =
+            next_free_name(download.name, [this](const std::string& n) { return name_taken(n); });
+    }
+    download.why_failed =
+        std::string("It could not be given its name (") + g_strerror(error) + ").";
+    return false;
+}
+
+void Downloads::clean_up(Download& download) {
+    if (download.partial_path.empty()) return;
+    g_unlink(download.partial_path.c_str());
+    g_unlink((download.partial_path + kEngineWorkingSuffix).c_str());
+}
+
 void Downloads::cancel_all() {
     for (auto& [id, download] : downloads_) {
         if (download->ended) continue;
@@ -296,10 +288,7 @@ void Downloads::cancel_all() {
         // No notice, no report: the program is going.
         download->connections.clear();
         webkit_download_cancel(download->download.get());
-        if (!download->partial_path.empty()) {
-            g_unlink(download->partial_path.c_str());
-            g_unlink((download->partial_path + kEngineWorkingSuffix).c_str());
-        }
+        clean_up(*download);
     }
     downloads_.clear();
 }

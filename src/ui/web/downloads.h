@@ -9,7 +9,6 @@
 
 #include <sigc++/signal.h>
 #include <sigc++/trackable.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <functional>
@@ -18,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "gobject_ptr.h"
 #include "system/desktop_notifications.h"
-#include "web/gobject_ptr.h"
-#include "web/web_context.h"
+#include "web/engine_types.h"
 
 namespace vantor {
 
@@ -37,7 +36,7 @@ class Downloads : public sigc::trackable {
 
     // Downloads of the context's pages go into folder (created when missing);
     // notices appear under app_name; open_uri opens a file or folder address.
-    Downloads(WebContext& context, std::string folder, std::string app_name,
+    Downloads(WebKitWebContext* context, std::string folder, std::string app_name,
               std::function<void(const std::string& uri)> open_uri);
     // Cancels what still runs, as cancel_all() does.
     ~Downloads();
@@ -68,6 +67,14 @@ class Downloads : public sigc::trackable {
     bool decide_destination(Download& download, const std::string& suggested);
     void fail(Download& download, std::string why);
     void finish(Download& download);
+    // Why a download that ended without an error is not whole: the server
+    // said how much was coming and sent less. Empty when it is whole.
+    static std::string short_of_length(Download& download);
+    // Gives the complete file its name (the next free one, should another
+    // file have taken it meanwhile); false with the reason set when it cannot.
+    bool claim_name(Download& download);
+    // Takes away what a download that did not end well left on disk.
+    void clean_up(Download& download);
     void notify_done(const std::string& path);
     void notify_failed(const std::string& name, const std::string& why);
     bool name_taken(const std::string& name) const;

@@ -1,26 +1,37 @@
 #include "web/navigation_policy.h"
 
+#include <webkit2/webkit2.h>
+
 #include "link_route.h"
 #include "text.h"
 
 namespace vantor {
 
+struct NavigationPolicy::Engine {
+    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
+    static bool decide_navigation(NavigationPolicy& policy, WebKitWebView* view,
+                                  WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    static bool decide_response(WebKitResponsePolicyDecision* decision);
+};
+
 NavigationPolicy::NavigationPolicy(WebView& view, OpenAddress open_outside,
                                    OpenAddress open_in_popup)
     : open_outside_(std::move(open_outside)),
       open_in_popup_(std::move(open_in_popup)),
-      decide_policy_(view.get(), "decide-policy", G_CALLBACK(&NavigationPolicy::on_decide_policy),
-                     this) {}
+      decide_policy_(view.get(), "decide-policy", G_CALLBACK(&Engine::on_decide_policy), this) {}
 
-gboolean NavigationPolicy::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                            WebKitPolicyDecisionType type, gpointer self) {
+gboolean NavigationPolicy::Engine::on_decide_policy(WebKitWebView* view,
+                                                    WebKitPolicyDecision* decision,
+                                                    WebKitPolicyDecisionType type, gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-    return static_cast<NavigationPolicy*>(self)->decide_navigation(view, decision, type);
+    return decide_navigation(*static_cast<NavigationPolicy*>(self), view, decision, type);
 }
 
-bool NavigationPolicy::decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                         WebKitPolicyDecisionType type) {
+bool NavigationPolicy::Engine::decide_navigation(NavigationPolicy& policy, WebKitWebView* view,
+                                                 WebKitPolicyDecision* decision,
+                                                 WebKitPolicyDecisionType type) {
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -32,7 +43,7 @@ bool NavigationPolicy::decide_navigation(WebKitWebView* view, WebKitPolicyDecisi
         webkit_navigation_action_get_mouse_button(action) == 2 ||
         (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK);
     Navigation navigation;
-    navigation.app_address = app_address_;
+    navigation.app_address = policy.app_address_;
     navigation.page_address = page != nullptr ? page : "";
     navigation.target = target != nullptr ? target : "";
     navigation.link = link;
@@ -50,13 +61,13 @@ bool NavigationPolicy::decide_navigation(WebKitWebView* view, WebKitPolicyDecisi
             // with the middle button or Ctrl has no such way, and is opened here.
             if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return false;
             webkit_policy_decision_ignore(decision);
-            open_in_popup_(std::string(navigation.target));
+            policy.open_in_popup_(std::string(navigation.target));
             return true;
         case Route::Outside: {
             webkit_policy_decision_ignore(decision);
             // Launching the handler is the last thing this decision does: the
             // handler may take a moment to start.
-            open_outside_(std::string(navigation.target));
+            policy.open_outside_(std::string(navigation.target));
             return true;
         }
         case Route::Refuse:
@@ -66,7 +77,7 @@ bool NavigationPolicy::decide_navigation(WebKitWebView* view, WebKitPolicyDecisi
     return false;
 }
 
-bool NavigationPolicy::decide_response(WebKitResponsePolicyDecision* decision) {
+bool NavigationPolicy::Engine::decide_response(WebKitResponsePolicyDecision* decision) {
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
     const char* disposition =

@@ -6,12 +6,10 @@
 // an attachment, becomes a download. See link_route.h for the rule.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
 #include <functional>
 #include <string>
 
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "web/web_view.h"
 
 namespace vantor {
@@ -29,11 +27,8 @@ class NavigationPolicy {
     void set_app_address(std::string uri) { app_address_ = std::move(uri); }
 
   private:
-    static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self);
-    bool decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decision,
-                           WebKitPolicyDecisionType type);
-    static bool decide_response(WebKitResponsePolicyDecision* decision);
+    // The engine's questions, in its own types.
+    struct Engine;
 
     OpenAddress open_outside_;
     OpenAddress open_in_popup_;

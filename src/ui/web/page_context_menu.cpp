@@ -1,5 +1,7 @@
 #include "web/page_context_menu.h"
 
+#include <webkit2/webkit2.h>
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -26,19 +28,25 @@ bool dropped(WebKitContextMenuAction action, bool developer_extras) {
 
 }  // namespace
 
+struct PageContextMenu::Engine {
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult* hit, gpointer self);
+    static void on_open_in_browser(GSimpleAction*, GVariant* uri, gpointer self);
+};
+
 PageContextMenu::PageContextMenu(WebView& view, OpenInBrowser open_in_browser)
     : view_(view),
       open_in_browser_(std::move(open_in_browser)),
       open_in_browser_action_(g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING)),
-      context_menu_(view.get(), "context-menu", G_CALLBACK(&PageContextMenu::on_context_menu),
-                    this),
-      activate_(open_in_browser_action_.get(), "activate",
-                G_CALLBACK(&PageContextMenu::on_open_in_browser), this) {}
+      context_menu_(view.get(), "context-menu", G_CALLBACK(&Engine::on_context_menu), this),
+      activate_(open_in_browser_action_.get(), "activate", G_CALLBACK(&Engine::on_open_in_browser),
+                this) {}
 
 PageContextMenu::~PageContextMenu() = default;
 
-gboolean PageContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent*,
-                                          WebKitHitTestResult* hit, gpointer self) {
+gboolean PageContextMenu::Engine::on_context_menu(WebKitWebView* view, WebKitContextMenu* menu,
+                                                  GdkEvent*, WebKitHitTestResult* hit,
+                                                  gpointer self) {
     auto* context_menu = static_cast<PageContextMenu*>(self);
     const bool developer_extras =
         webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view));
@@ -88,7 +96,7 @@ gboolean PageContextMenu::on_context_menu(WebKitWebView* view, WebKitContextMenu
     return FALSE;  // shown as changed here
 }
 
-void PageContextMenu::on_open_in_browser(GSimpleAction*, GVariant* uri, gpointer self) {
+void PageContextMenu::Engine::on_open_in_browser(GSimpleAction*, GVariant* uri, gpointer self) {
     const char* address = g_variant_get_string(uri, nullptr);
     if (*address != '\0') static_cast<PageContextMenu*>(self)->open_in_browser_(address);
 }

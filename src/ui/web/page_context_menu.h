@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
 #include "web/web_view.h"
 
 namespace vantor {
@@ -19,9 +19,8 @@ class PageContextMenu {
     ~PageContextMenu();
 
   private:
-    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
-                                    WebKitHitTestResult* hit, gpointer self);
-    static void on_open_in_browser(GSimpleAction*, GVariant* uri, gpointer self);
+    // The handlers of the engine's signals, which speak its types.
+    struct Engine;
 
     WebView& view_;
     OpenInBrowser open_in_browser_;

@@ -1,6 +1,7 @@
 #include "web/page_printer.h"
 
 #include <glibmm/main.h>
+#include <webkit2/webkit2.h>
 
 namespace vantor {
 
@@ -19,8 +20,7 @@ gboolean PagePrinter::on_view_print(WebKitWebView*, WebKitPrintOperation* operat
                                     gpointer self) {
     // The page called window.print(): the same dialog as Ctrl+P, instead of
     // WebKit's own, which runs a loop of its own until it is answered.
-    static_cast<PagePrinter*>(self)->ask(
-        GObjectPtr<WebKitPrintOperation>(WEBKIT_PRINT_OPERATION(g_object_ref(operation))));
+    static_cast<PagePrinter*>(self)->ask(share_ref(operation));
     return TRUE;
 }
 

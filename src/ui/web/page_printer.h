@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "web/gobject_ptr.h"
+#include "gobject_ptr.h"
+#include "web/engine_types.h"
 #include "web/web_view.h"
 
 namespace vantor {

@@ -1,6 +1,7 @@
 #include "web/permission_policy.h"
 
 #include <glib.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 
@@ -61,19 +62,31 @@ constexpr Named kQueryNames[] = {
 
 }  // namespace
 
-PermissionPolicy::PermissionPolicy(WebContext& context, std::string file_path)
-    : context_(context), store_(std::move(file_path)) {
+PermissionPolicy::PermissionPolicy(WebKitWebContext* context, std::string file_path)
+    : store_(std::move(file_path)),
+      initialize_notification_permissions_(
+          context, "initialize-notification-permissions",
+          G_CALLBACK(&PermissionPolicy::on_initialize_notification_permissions), this) {
     refresh();
-    context_.set_notification_sites(
-        [this](std::vector<std::string>& allowed, std::vector<std::string>& denied) {
-            refresh();
-            allowed = answers_.sites(Permission::Notifications, Answer::Allow);
-            denied = answers_.sites(Permission::Notifications, Answer::Deny);
-        });
 }
 
-PermissionPolicy::~PermissionPolicy() {
-    context_.set_notification_sites(nullptr);
+PermissionPolicy::~PermissionPolicy() = default;
+
+void PermissionPolicy::on_initialize_notification_permissions(WebKitWebContext* context,
+                                                              gpointer self) {
+    auto* policy = static_cast<PermissionPolicy*>(self);
+    policy->refresh();
+    const auto origins = [&](Answer answer) {
+        GList* list = nullptr;
+        for (const auto& site : policy->answers_.sites(Permission::Notifications, answer))
+            list = g_list_prepend(list, webkit_security_origin_new_for_uri(site.c_str()));
+        return g_list_reverse(list);
+    };
+    GList* allowed = origins(Answer::Allow);
+    GList* denied = origins(Answer::Deny);
+    webkit_web_context_initialize_notification_permissions(context, allowed, denied);
+    g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+    g_list_free_full(denied, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
 }
 
 void PermissionPolicy::refresh() {
@@ -137,8 +150,8 @@ void PermissionPolicy::remember(const PermissionQuestion& question, Answer answe
     answers_changed_.emit();
 }
 
-std::optional<WebKitPermissionState> PermissionPolicy::state(std::string_view name,
-                                                             const std::string& page_uri) {
+std::optional<WebView::PermissionState> PermissionPolicy::state(std::string_view name,
+                                                                const std::string& page_uri) {
     const auto named = std::find_if(std::begin(kQueryNames), std::end(kQueryNames),
                                     [&](const Named& each) { return each.name == name; });
     const auto origin = site_origin(page_uri);
@@ -146,9 +159,9 @@ std::optional<WebKitPermissionState> PermissionPolicy::state(std::string_view na
     refresh();
     switch (answers_.answer(origin, named->kind)) {
         case Answer::Allow:
-            return WEBKIT_PERMISSION_STATE_GRANTED;
+            return WebView::PermissionState::Granted;
         case Answer::Deny:
-            return WEBKIT_PERMISSION_STATE_DENIED;
+            return WebView::PermissionState::Denied;
         case Answer::Undecided:
             break;
     }

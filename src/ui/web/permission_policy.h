@@ -10,16 +10,17 @@
 #pragma once
 
 #include <sigc++/signal.h>
-#include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gobject_ptr.h"
+#include "site_permission_store.h"
 #include "site_permissions.h"
-#include "system/site_permission_store.h"
-#include "web/web_context.h"
+#include "web/engine_types.h"
+#include "web/web_view.h"
 
 namespace vantor {
 
@@ -38,7 +39,7 @@ class PermissionPolicy {
   public:
     // The answers are kept in the file at file_path; the context learns the
     // kept notification answers for every web process it starts.
-    PermissionPolicy(WebContext& context, std::string file_path);
+    PermissionPolicy(WebKitWebContext* context, std::string file_path);
     ~PermissionPolicy();
     PermissionPolicy(const PermissionPolicy&) = delete;
     PermissionPolicy& operator=(const PermissionPolicy&) = delete;
@@ -64,19 +65,21 @@ class PermissionPolicy {
     // What navigator.permissions.query says for a permission of the page at
     // page_uri: granted or denied as kept; nullopt (WebKit says "prompt") for
     // a permission not decided or not asked of the user.
-    std::optional<WebKitPermissionState> state(std::string_view name, const std::string& page_uri);
+    std::optional<WebView::PermissionState> state(std::string_view name,
+                                                  const std::string& page_uri);
 
   private:
     // Takes the answers from the file. The file is the truth, so answers given
     // in another copy of the launch name, or forgotten by deleting the file,
     // count at once. A file that cannot be read leaves the answers of this run.
     void refresh();
+    static void on_initialize_notification_permissions(WebKitWebContext* context, gpointer self);
 
-    WebContext& context_;
     SitePermissionStore store_;
     SiteAnswers answers_;
     bool warned_ = false;
     sigc::signal<void()> answers_changed_;
+    SignalConnection initialize_notification_permissions_;
 };
 
 }  // namespace vantor

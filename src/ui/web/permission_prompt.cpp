@@ -1,6 +1,6 @@
 #include "web/permission_prompt.h"
 
-#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
 
 namespace vantor {
 
@@ -24,7 +24,6 @@ PermissionPrompt::PermissionPrompt(WebView& view, PermissionPolicy& policy)
     view_.signal_page_changed().connect(sigc::mem_fun(*this, &PermissionPrompt::on_page_changed));
     policy_.signal_answers_changed().connect(
         sigc::mem_fun(*this, &PermissionPrompt::on_answers_changed));
-    bar_.signal_chosen().connect(sigc::mem_fun(*this, &PermissionPrompt::on_bar_chosen));
 }
 
 PermissionPrompt::~PermissionPrompt() {
@@ -40,28 +39,26 @@ void PermissionPrompt::on_request(WebKitPermissionRequest* request) {
         give(request, verdict.answer);
         return;
     }
-    waiting_.push_back({GObjectPtr<WebKitPermissionRequest>(
-                            static_cast<WebKitPermissionRequest*>(g_object_ref(request))),
-                        verdict.question});
+    waiting_.push_back({share_ref(request), verdict.question});
     if (waiting_.size() == 1) ask_next();
 }
 
-void PermissionPrompt::on_bar_chosen(PermissionBar::Choice choice) {
+void PermissionPrompt::answer(Choice choice) {
     if (waiting_.empty()) {
-        bar_.hide();
+        ask_next();
         return;
     }
     const auto question = waiting_.front().question;
     switch (choice) {
-        case PermissionBar::Choice::Allow:
-            policy_.remember(question, Answer::Allow);  // answers this window's requests too
+        case Choice::Allow:
+            policy_.remember(question, Answer::Allow);  // answers this view's requests too
             break;
-        case PermissionBar::Choice::Deny:
+        case Choice::Deny:
             policy_.remember(question, Answer::Deny);
             break;
-        case PermissionBar::Choice::Dismiss:
-            // The same question waiting again would only bring the bar back.
-            answer(question, Answer::Deny);
+        case Choice::Dismiss:
+            // The same question waiting again would only bring it back.
+            answer_all(question, Answer::Deny);
             break;
     }
 }
@@ -72,7 +69,7 @@ void PermissionPrompt::on_page_changed() {
     waiting_.clear();
     for (auto& waiting : gone)
         webkit_permission_request_deny(waiting.request.get());
-    bar_.hide();
+    ask_next();
 }
 
 void PermissionPrompt::on_answers_changed() {
@@ -91,7 +88,7 @@ void PermissionPrompt::on_answers_changed() {
     if (front_answered) ask_next();
 }
 
-void PermissionPrompt::answer(const PermissionQuestion& question, Answer given) {
+void PermissionPrompt::answer_all(const PermissionQuestion& question, Answer given) {
     std::deque<Waiting> still;
     for (auto& waiting : waiting_) {
         if (waiting.question == question) {
@@ -105,17 +102,8 @@ void PermissionPrompt::answer(const PermissionQuestion& question, Answer given) 
 }
 
 void PermissionPrompt::ask_next() {
-    if (waiting_.empty()) {
-        // A button of the bar that had the keyboard gives it back to the page,
-        // where the Edit menu's commands and the page's keys work.
-        auto* window = dynamic_cast<Gtk::Window*>(bar_.get_toplevel());
-        Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
-        const bool focus_in_bar = focus != nullptr && focus->is_ancestor(bar_);
-        bar_.hide();
-        if (focus_in_bar) view_.widget().grab_focus();
-        return;
-    }
-    bar_.ask(waiting_.front().question.text());
+    question_ = waiting_.empty() ? std::string() : waiting_.front().question.text();
+    question_changed_.emit();
 }
 
 }  // namespace vantor

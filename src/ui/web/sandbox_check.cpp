@@ -9,17 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 #include <string_view>
+
+#include "files.h"
+#include "glib_ptr.h"
 
 namespace vantor {
 
 namespace {
-
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-using OwnedText = std::unique_ptr<gchar, GFreeDeleter>;
 
 constexpr std::string_view kYes = "answer yes\n";
 // A record is a few hundred bytes; anything much larger is something else.
@@ -31,12 +28,12 @@ constexpr std::string_view kNo = "answer no\n";
 std::string system_value(const char* path) {
     gchar* text = nullptr;
     if (!g_file_get_contents(path, &text, nullptr, nullptr)) return "-";
-    const OwnedText owned(text);
+    const GText owned(text);
     return g_strchomp(text);
 }
 
 std::string link_target(const char* path) {
-    const OwnedText target(g_file_read_link(path, nullptr));
+    const GText target(g_file_read_link(path, nullptr));
     return target ? target.get() : "-";
 }
 
@@ -45,7 +42,7 @@ std::string link_target(const char* path) {
 std::string seccomp_lines() {
     gchar* text = nullptr;
     if (!g_file_get_contents("/proc/self/status", &text, nullptr, nullptr)) return "-\n";
-    const OwnedText owned(text);
+    const GText owned(text);
     std::string found;
     std::string_view rest(text);
     while (!rest.empty()) {
@@ -64,21 +61,7 @@ std::string seccomp_lines() {
 // name: only a regular file is read (a FIFO would hold up the start), and
 // only up to a size no record reaches.
 std::string read_record(const std::string& path) {
-    const int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) return {};
-    std::string text;
-    struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::size_t>(info.st_size) <= kLargestRecord) {
-        text.resize(kLargestRecord + 1);
-        ssize_t got = 0;
-        do {
-            got = ::read(fd, text.data(), text.size());
-        } while (got < 0 && errno == EINTR);
-        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    close(fd);
-    return text;
+    return read_regular_file(path, kLargestRecord).text;
 }
 
 // The state of the check, one per process, used from the main thread only.
@@ -121,10 +104,7 @@ bool trial_succeeded(GPid pid) {
 // A new file is written without waiting for the disk (a stale record was
 // removed when it was found), so the record costs the start next to nothing.
 void record_answer(const std::string& path, const std::string& text) {
-    const OwnedText folder(g_path_get_dirname(path.c_str()));
-    if (g_mkdir_with_parents(folder.get(), 0700) != 0) return;
-    g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                             G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+    replace_private_file(path, text);
 }
 
 }  // namespace
@@ -172,7 +152,7 @@ void start_sandbox_check(const std::string& record_dir) {
     auto& state = check();
     if (state.started) return;
     state.started = true;
-    const OwnedText bwrap(g_find_program_in_path("bwrap"));
+    const GText bwrap(g_find_program_in_path("bwrap"));
     if (!bwrap) {
         state.known = true;  // nothing to make a sandbox with
         return;

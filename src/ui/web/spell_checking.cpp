@@ -1,5 +1,7 @@
 #include "web/spell_checking.h"
 
+#include <webkit2/webkit2.h>
+
 #include <string>
 #include <vector>
 

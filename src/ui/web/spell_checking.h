@@ -3,7 +3,7 @@
 // checked; with none, spell checking stays off and says nothing.
 #pragma once
 
-#include <webkit2/webkit2.h>
+#include "web/engine_types.h"
 
 namespace vantor {
 

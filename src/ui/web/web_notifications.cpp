@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 namespace vantor {
 
@@ -71,7 +72,7 @@ WebNotifications::~WebNotifications() = default;
 void WebNotifications::show(WebView& view, WebKitNotification* notification) {
     if (shown_.count(notification) > 0) return;
     auto shown = std::make_unique<Shown>();
-    shown->notification.reset(WEBKIT_NOTIFICATION(g_object_ref(notification)));
+    shown->notification = share_ref(notification);
     g_weak_ref_set(&shown->view, view.get());
     shown->page_closed = SignalConnection(notification, "closed",
                                           G_CALLBACK(&WebNotifications::on_page_closed), this);

@@ -5,14 +5,13 @@
 // and a notice the user dismisses is closed for the page too.
 #pragma once
 
-#include <webkit2/webkit2.h>
-
 #include <map>
 #include <memory>
 #include <string>
 
+#include "gobject_ptr.h"
 #include "system/desktop_notifications.h"
-#include "web/gobject_ptr.h"
+#include "web/engine_types.h"
 #include "web/web_view.h"
 
 namespace vantor {

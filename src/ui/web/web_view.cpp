@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 #include <glibmm/miscutils.h>
+#include <webkit2/webkit2.h>
 
 #include <vector>
 
@@ -30,10 +31,38 @@ void apply_settings(WebKitWebView* view) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 }
 
+// Finding ignores letter case and goes round at the end, as browsers' does.
+constexpr guint32 kFindOptions =
+    WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+
 }  // namespace
 
-WebView::WebView(WebContext& context)
-    : WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()))) {}
+struct WebView::Engine {
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static void on_ready_to_show(WebKitWebView*, gpointer self);
+    static void on_close(WebKitWebView*, gpointer self);
+    static void on_title(GObject*, GParamSpec*, gpointer self);
+    static void on_favicon(GObject*, GParamSpec*, gpointer self);
+    static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
+                                 GTlsCertificateFlags errors, gpointer self);
+    static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                              gpointer self);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                          gpointer self);
+    static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query,
+                                              gpointer self);
+    static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                         gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint modifiers,
+                                        gpointer self);
+    static void on_found_text(WebKitFindController*, guint count, gpointer self);
+    static void on_failed_to_find_text(WebKitFindController*, gpointer self);
+    static void on_counted_matches(WebKitFindController*, guint count, gpointer self);
+};
+
+WebView::WebView(WebKitWebContext* context)
+    : WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context))) {}
 
 std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
     return std::unique_ptr<WebView>(
@@ -61,29 +90,37 @@ WebView::~WebView() {
 }
 
 void WebView::connect_signals() {
-    connections_.emplace_back(view_.get(), "create", G_CALLBACK(&WebView::on_create), this);
-    connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&WebView::on_ready_to_show),
+    connections_.emplace_back(view_.get(), "create", G_CALLBACK(&Engine::on_create), this);
+    connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&Engine::on_ready_to_show),
                               this);
-    connections_.emplace_back(view_.get(), "close", G_CALLBACK(&WebView::on_close), this);
-    connections_.emplace_back(view_.get(), "notify::title", G_CALLBACK(&WebView::on_title), this);
+    connections_.emplace_back(view_.get(), "close", G_CALLBACK(&Engine::on_close), this);
+    connections_.emplace_back(view_.get(), "notify::title", G_CALLBACK(&Engine::on_title), this);
     connections_.emplace_back(view_.get(), "load-failed-with-tls-errors",
-                              G_CALLBACK(&WebView::on_tls_error), this);
+                              G_CALLBACK(&Engine::on_tls_error), this);
     connections_.emplace_back(view_.get(), "web-process-terminated",
-                              G_CALLBACK(&WebView::on_terminated), this);
+                              G_CALLBACK(&Engine::on_terminated), this);
     connections_.emplace_back(view_.get(), "permission-request",
-                              G_CALLBACK(&WebView::on_permission_request), this);
+                              G_CALLBACK(&Engine::on_permission_request), this);
     connections_.emplace_back(view_.get(), "query-permission-state",
-                              G_CALLBACK(&WebView::on_query_permission_state), this);
+                              G_CALLBACK(&Engine::on_query_permission_state), this);
     connections_.emplace_back(view_.get(), "show-notification",
-                              G_CALLBACK(&WebView::on_show_notification), this);
-    connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&WebView::on_load_changed),
+                              G_CALLBACK(&Engine::on_show_notification), this);
+    connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&Engine::on_load_changed),
                               this);
-    connections_.emplace_back(view_.get(), "notify::favicon", G_CALLBACK(&WebView::on_favicon),
+    connections_.emplace_back(view_.get(), "notify::favicon", G_CALLBACK(&Engine::on_favicon),
+                              this);
+    connections_.emplace_back(view_.get(), "mouse-target-changed",
+                              G_CALLBACK(&Engine::on_mouse_target_changed), this);
+    WebKitFindController* finder = webkit_web_view_get_find_controller(view_.get());
+    connections_.emplace_back(finder, "found-text", G_CALLBACK(&Engine::on_found_text), this);
+    connections_.emplace_back(finder, "failed-to-find-text",
+                              G_CALLBACK(&Engine::on_failed_to_find_text), this);
+    connections_.emplace_back(finder, "counted-matches", G_CALLBACK(&Engine::on_counted_matches),
                               this);
 }
 
-gboolean WebView::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
-                               GTlsCertificateFlags errors, gpointer) {
+gboolean WebView::Engine::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
+                                       GTlsCertificateFlags errors, gpointer) {
     static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
         {G_TLS_CERTIFICATE_UNKNOWN_CA, "It is not signed by an authority this computer trusts."},
         {G_TLS_CERTIFICATE_BAD_IDENTITY, "It was made for another site."},
@@ -97,17 +134,17 @@ gboolean WebView::on_tls_error(WebKitWebView* view, char* uri, GTlsCertificate*,
     for (const auto& [flag, text] : kReasons) {
         if (errors & flag) reasons.emplace_back(text);
     }
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : uri;
-    if (parsed) g_uri_unref(parsed);
+    const GUriPtr parsed(g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr));
+    const std::string host =
+        parsed && g_uri_get_host(parsed.get()) ? g_uri_get_host(parsed.get()) : uri;
     // Shown in the failed page's place; nothing on it lets the page through.
     webkit_web_view_load_alternate_html(view, certificate_error_page(uri, host, reasons).c_str(),
                                         uri, nullptr);
     return TRUE;
 }
 
-void WebView::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                            gpointer self) {
+void WebView::Engine::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                    gpointer self) {
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // the program's own doing
     auto* web_view = static_cast<WebView*>(self);
     const gint64 now = g_get_monotonic_time();
@@ -130,8 +167,8 @@ void WebView::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReas
     webkit_web_view_load_alternate_html(view, crash_error_page(uri).c_str(), uri.c_str(), nullptr);
 }
 
-gboolean WebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
-                                        gpointer self) {
+gboolean WebView::Engine::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                                gpointer self) {
     auto* view = static_cast<WebView*>(self);
     // Camera, microphone, location, notifications and the like are never
     // granted without the user's say: with no one to ask, they are refused.
@@ -143,30 +180,34 @@ gboolean WebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest*
     return TRUE;
 }
 
-gboolean WebView::on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query,
-                                            gpointer self) {
+gboolean WebView::Engine::on_query_permission_state(WebKitWebView*,
+                                                    WebKitPermissionStateQuery* query,
+                                                    gpointer self) {
     auto* view = static_cast<WebView*>(self);
     if (!view->permission_state_handler_) return FALSE;
     const char* name = webkit_permission_state_query_get_name(query);
     const auto state = view->permission_state_handler_(name != nullptr ? name : "");
     if (!state) return FALSE;
-    webkit_permission_state_query_finish(query, *state);
+    webkit_permission_state_query_finish(query, *state == PermissionState::Granted
+                                                    ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                    : WEBKIT_PERMISSION_STATE_DENIED);
     return TRUE;
 }
 
-gboolean WebView::on_show_notification(WebKitWebView*, WebKitNotification* notification,
-                                       gpointer self) {
+gboolean WebView::Engine::on_show_notification(WebKitWebView*, WebKitNotification* notification,
+                                               gpointer self) {
     auto* view = static_cast<WebView*>(self);
     // Handled either way: WebKit's own way of showing it would bypass the program.
     if (view->notification_handler_) view->notification_handler_(notification);
     return TRUE;
 }
 
-void WebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+void WebView::Engine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebView*>(self)->page_changed_.emit();
 }
 
-GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+GtkWidget* WebView::Engine::on_create(WebKitWebView*, WebKitNavigationAction* action,
+                                      gpointer self) {
     auto* view = static_cast<WebView*>(self);
     if (!view->create_handler_) return nullptr;
     WebView* created =
@@ -174,21 +215,94 @@ GtkWidget* WebView::on_create(WebKitWebView*, WebKitNavigationAction* action, gp
     return created != nullptr ? GTK_WIDGET(created->get()) : nullptr;
 }
 
-void WebView::on_ready_to_show(WebKitWebView*, gpointer self) {
+void WebView::Engine::on_ready_to_show(WebKitWebView*, gpointer self) {
     static_cast<WebView*>(self)->ready_to_show_.emit();
 }
 
-void WebView::on_close(WebKitWebView*, gpointer self) {
+void WebView::Engine::on_close(WebKitWebView*, gpointer self) {
     static_cast<WebView*>(self)->close_.emit();
 }
 
-void WebView::on_title(GObject*, GParamSpec*, gpointer self) {
+void WebView::Engine::on_title(GObject*, GParamSpec*, gpointer self) {
     auto* view = static_cast<WebView*>(self);
     view->title_changed_.emit(view->title());
 }
 
-void WebView::on_favicon(GObject*, GParamSpec*, gpointer self) {
+void WebView::Engine::on_favicon(GObject*, GParamSpec*, gpointer self) {
     static_cast<WebView*>(self)->favicon_changed_.emit();
+}
+
+void WebView::Engine::on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint,
+                                              gpointer self) {
+    const char* uri = webkit_hit_test_result_context_is_link(hit)
+                          ? webkit_hit_test_result_get_link_uri(hit)
+                          : nullptr;
+    static_cast<WebView*>(self)->link_hovered_.emit(uri != nullptr ? uri : "");
+}
+
+void WebView::Engine::on_found_text(WebKitFindController*, guint, gpointer self) {
+    static_cast<WebView*>(self)->found_.emit();
+}
+
+void WebView::Engine::on_failed_to_find_text(WebKitFindController*, gpointer self) {
+    static_cast<WebView*>(self)->not_found_.emit();
+}
+
+void WebView::Engine::on_counted_matches(WebKitFindController*, guint count, gpointer self) {
+    static_cast<WebView*>(self)->matches_counted_.emit(count);
+}
+
+void WebView::find(const std::string& text, unsigned max_matches) {
+    WebKitFindController* finder = webkit_web_view_get_find_controller(view_.get());
+    webkit_find_controller_search(finder, text.c_str(), kFindOptions, max_matches);
+    webkit_find_controller_count_matches(finder, text.c_str(), kFindOptions, max_matches);
+}
+
+void WebView::find_next() {
+    webkit_find_controller_search_next(webkit_web_view_get_find_controller(view_.get()));
+}
+
+void WebView::find_previous() {
+    webkit_find_controller_search_previous(webkit_web_view_get_find_controller(view_.get()));
+}
+
+void WebView::stop_finding() {
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(view_.get()));
+}
+
+void WebView::load_uri(const std::string& uri) {
+    webkit_web_view_load_uri(view_.get(), uri.c_str());
+}
+
+void WebView::reload(bool bypass_cache) {
+    if (bypass_cache)
+        webkit_web_view_reload_bypass_cache(view_.get());
+    else
+        webkit_web_view_reload(view_.get());
+}
+
+bool WebView::go_back() {
+    if (!webkit_web_view_can_go_back(view_.get())) return false;
+    webkit_web_view_go_back(view_.get());
+    return true;
+}
+
+bool WebView::go_forward() {
+    if (!webkit_web_view_can_go_forward(view_.get())) return false;
+    webkit_web_view_go_forward(view_.get());
+    return true;
+}
+
+void WebView::set_zoom(double level) {
+    webkit_web_view_set_zoom_level(view_.get(), level);
+}
+
+std::optional<Gdk::Rectangle> WebView::requested_geometry() const {
+    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_.get());
+    GdkRectangle geometry{};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    if (geometry.width <= 0 || geometry.height <= 0) return std::nullopt;
+    return Gdk::Rectangle(&geometry);
 }
 
 Glib::RefPtr<Gdk::Pixbuf> WebView::favicon() const {

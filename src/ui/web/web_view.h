@@ -1,14 +1,15 @@
 // The web view widget that shows a page: the program's one door to WebKit's
-// view. The C signals every view needs are connected here, and what the
-// program needs comes out as sigc++ signals and handlers. The policy classes
-// beside it (navigation, find bar, printer, context menu) connect the signals
+// view. The C signals every view needs are connected here, and what windows
+// and bars need comes out as methods and sigc++ signals; the engine's own
+// types stay inside this folder. The policy classes beside it (navigation,
+// permissions, notifications, printing, the context menu) connect the signals
 // of their own concern, each in one place.
 #pragma once
 
 #include <gdkmm/pixbuf.h>
+#include <gdkmm/rectangle.h>
 #include <gtkmm/widget.h>
 #include <sigc++/signal.h>
-#include <webkit2/webkit2.h>
 
 #include <functional>
 #include <memory>
@@ -17,15 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "web/gobject_ptr.h"
-#include "web/web_context.h"
+#include "gobject_ptr.h"
+#include "web/engine_types.h"
 
 namespace vantor {
 
 class WebView {
   public:
-    // A view of its own in the context's session.
-    explicit WebView(WebContext& context);
+    // A view of its own in the context's session; WebSession makes views.
+    explicit WebView(WebKitWebContext* context);
     // A view for a window that a page of `opener` asked for: the same session,
     // and window.opener kept.
     static std::unique_ptr<WebView> related_to(WebView& opener);
@@ -35,19 +36,49 @@ class WebView {
 
     // The gtkmm face of the view, to put into a container.
     Gtk::Widget& widget() { return *widget_; }
+    // The engine's view, for the classes of this folder (and tests) that
+    // speak to the engine themselves.
     WebKitWebView* get() const { return view_.get(); }
 
     // Shows an address as the user gave it: loaded as a browser's address bar
     // would, or the welcome page when it is no address.
     void show_address(std::string_view address, std::string_view launch);
+    // Loads an address as it is.
+    void load_uri(const std::string& uri);
 
     // The address of the page currently shown (empty before the first load).
     std::string uri() const;
+    std::string title() const;
+
+    // The page's history and its loading.
+    void reload(bool bypass_cache = false);
+    // Go back or forward one page; false when there is no page there.
+    bool go_back();
+    bool go_forward();
+
+    // The page's zoom, 1.0 being 100 %.
+    void set_zoom(double level);
 
     // The editing actions the view carries out on the page: "cut", "copy",
     // "paste", "delete" (the selection) and "select-all".
     static bool is_editing_command(std::string_view action);
     void execute_editing_command(std::string_view action);
+
+    // Finding text in the page, ignoring letter case and going round at the
+    // end; at most max_matches are counted. The results come as signals.
+    void find(const std::string& text, unsigned max_matches);
+    void find_next();
+    void find_previous();
+    // Ends finding: the page loses its highlights.
+    void stop_finding();
+    // A match was found and selected, or none was.
+    sigc::signal<void()>& signal_found() { return found_; }
+    sigc::signal<void()>& signal_not_found() { return not_found_; }
+    // How many matches the text has; more than max_matches stands for more.
+    sigc::signal<void(unsigned)>& signal_matches_counted() { return matches_counted_; }
+
+    // The address of the link under the pointer; empty when it left the link.
+    sigc::signal<void(std::string)>& signal_link_hovered() { return link_hovered_; }
 
     // A page asks for a new window. The handler gets whether the user's own
     // click or key led to it and returns the new window's view, or nullptr to
@@ -55,16 +86,25 @@ class WebView {
     using CreateHandler = std::function<WebView*(WebView& opener, bool user_gesture)>;
     void set_create_handler(CreateHandler handler) { create_handler_ = std::move(handler); }
 
+    // The place and size the page asked for its window (window.open's
+    // features); nullopt when it asked for none.
+    std::optional<Gdk::Rectangle> requested_geometry() const;
+
     // The page's window is ready to be shown with its content.
     sigc::signal<void()>& signal_ready_to_show() { return ready_to_show_; }
     // The page closed its window (window.close()).
     sigc::signal<void()>& signal_close() { return close_; }
     // The page's title changed.
     sigc::signal<void(std::string)>& signal_title_changed() { return title_changed_; }
+    // Another page took the shown one's place (a load was committed).
+    sigc::signal<void()>& signal_page_changed() { return page_changed_; }
+    // The icon the page's site gives (its favicon), from WebKit's favicon
+    // database; empty while the page has none.
+    Glib::RefPtr<Gdk::Pixbuf> favicon() const;
+    // The page's icon changed: it has one now, or has none any more.
+    sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
 
-    std::string title() const;
-
-    // Permissions and notifications of the page.
+    // Permissions and notifications of the page, for the policy classes.
     // A page asks for a permission (camera, location, notifications, ...). The
     // handler answers it now or later (taking a reference of its own to keep
     // it); without a handler every request is refused.
@@ -75,8 +115,9 @@ class WebView {
     // A page asks what a request would get (navigator.permissions.query, by
     // its name: "geolocation", "notifications", ...); nullopt leaves it to
     // WebKit, which says "prompt".
+    enum class PermissionState { Granted, Denied };
     using PermissionStateHandler =
-        std::function<std::optional<WebKitPermissionState>(std::string_view name)>;
+        std::function<std::optional<PermissionState>(std::string_view name)>;
     void set_permission_state_handler(PermissionStateHandler handler) {
         permission_state_handler_ = std::move(handler);
     }
@@ -85,33 +126,12 @@ class WebView {
     void set_notification_handler(NotificationHandler handler) {
         notification_handler_ = std::move(handler);
     }
-    // Another page took the shown one's place (a load was committed).
-    sigc::signal<void()>& signal_page_changed() { return page_changed_; }
-    // The icon the page's site gives (its favicon), from WebKit's favicon
-    // database; empty while the page has none.
-    Glib::RefPtr<Gdk::Pixbuf> favicon() const;
-    // The page's icon changed: it has one now, or has none any more.
-    sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
 
   private:
+    // The handlers of the engine's signals, which speak its types.
+    struct Engine;
     explicit WebView(WebKitWebView* view);  // takes the new (floating) view
     void connect_signals();
-    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
-    static void on_ready_to_show(WebKitWebView*, gpointer self);
-    static void on_close(WebKitWebView*, gpointer self);
-    static void on_title(GObject*, GParamSpec*, gpointer self);
-    static void on_favicon(GObject*, GParamSpec*, gpointer self);
-    static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
-                                 GTlsCertificateFlags errors, gpointer self);
-    static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                              gpointer self);
-    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
-                                          gpointer self);
-    static gboolean on_query_permission_state(WebKitWebView*, WebKitPermissionStateQuery* query,
-                                              gpointer self);
-    static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
-                                         gpointer self);
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
@@ -119,6 +139,10 @@ class WebView {
     sigc::signal<void()> ready_to_show_;
     sigc::signal<void()> close_;
     sigc::signal<void(std::string)> title_changed_;
+    sigc::signal<void()> found_;
+    sigc::signal<void()> not_found_;
+    sigc::signal<void(unsigned)> matches_counted_;
+    sigc::signal<void(std::string)> link_hovered_;
     PermissionHandler permission_handler_;
     PermissionStateHandler permission_state_handler_;
     NotificationHandler notification_handler_;

@@ -27,10 +27,7 @@ constexpr int kMaxWidthChars = 90;
 
 }  // namespace
 
-LinkOverlay::LinkOverlay(WebView& view)
-    : view_(view),
-      mouse_target_changed_(view.get(), "mouse-target-changed",
-                            G_CALLBACK(&LinkOverlay::on_mouse_target_changed), this) {
+LinkOverlay::LinkOverlay(WebView& view) : view_(view) {
     add(view_.widget());
     link_label_.set_name("link-preview");
     link_label_.set_halign(Gtk::ALIGN_START);
@@ -45,6 +42,7 @@ LinkOverlay::LinkOverlay(WebView& view)
     add_overlay(link_label_);
     // The box only shows; the pointer reaches the page through it.
     set_overlay_pass_through(link_label_, true);
+    view_.signal_link_hovered().connect(sigc::mem_fun(*this, &LinkOverlay::show_link));
     // Leaving the page leaves its links too, though the page says nothing then.
     pointer_left_ = view_.widget().signal_leave_notify_event().connect([this](GdkEventCrossing*) {
         show_link("");
@@ -60,14 +58,6 @@ LinkOverlay::~LinkOverlay() {
 
 std::string LinkOverlay::shown_link() const {
     return link_label_.get_visible() ? std::string(link_label_.get_text()) : std::string();
-}
-
-void LinkOverlay::on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint,
-                                          gpointer self) {
-    const char* uri = webkit_hit_test_result_context_is_link(hit)
-                          ? webkit_hit_test_result_get_link_uri(hit)
-                          : nullptr;
-    static_cast<LinkOverlay*>(self)->show_link(uri != nullptr ? uri : "");
 }
 
 void LinkOverlay::show_link(const std::string& uri) {

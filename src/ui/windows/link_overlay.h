@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "web/gobject_ptr.h"
 #include "web/web_view.h"
 
 namespace vantor {
@@ -24,14 +23,11 @@ class LinkOverlay : public Gtk::Overlay {
     std::string shown_link() const;
 
   private:
-    static void on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint modifiers,
-                                        gpointer self);
     void show_link(const std::string& uri);
 
     WebView& view_;
     Gtk::Label link_label_;
     sigc::connection pointer_left_;
-    SignalConnection mouse_target_changed_;
 };
 
 }  // namespace vantor

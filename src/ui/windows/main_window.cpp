@@ -2,13 +2,10 @@
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
-#include <glibmm/miscutils.h>
-
-#include "web_app.h"
-
-#include "web/web_notifications.h"
 
 #include "address.h"
+#include "web/downloads.h"
+#include "web/permission_policy.h"
 
 namespace vantor {
 
@@ -41,46 +38,43 @@ Rect placed(const WindowGeometry& stored, const Glib::RefPtr<Gdk::Display>& disp
 
 }  // namespace
 
-MainWindow::MainWindow(WindowHost& host, WebContext& context)
-    : MainWindow(host, context, std::make_unique<WebView>(context)) {}
-
-MainWindow::MainWindow(WindowHost& host, WebContext& context, std::unique_ptr<WebView> view)
+MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<WebView> view)
     : host_(host),
       view_(std::move(view)),
       menu_bar_(std::make_unique<MenuBar>(
           accels_, [this](std::string_view action) { return handles(action); },
           [this](const std::string& action) { carry_out(action); })),
-      site_icon_(std::make_unique<SiteIcon>(
-          *this, *view_, Glib::build_filename(context.data_dir(), std::string(kSiteIconFileName)))),
-
+      site_icon_(std::make_unique<SiteIcon>(*this, *view_, session.files().site_icon)),
       link_overlay_(std::make_unique<LinkOverlay>(*view_)),
       navigation_policy_(std::make_unique<NavigationPolicy>(
           *view_, [this](const std::string& uri) { host_.open_outside(uri); },
           [this](const std::string& uri) { open_in_popup(uri); })),
-      download_bar_(std::make_unique<DownloadBar>(host_.downloads())) {
+      download_bar_(std::make_unique<DownloadBar>(session.downloads())) {
     set_name("main-window");
     set_title("Untitled");
-    // The sizes the program speaks of are those of the page, below the menu bar.
-    set_default_size(kDesignWidth, kDesignHeight + menu_bar_height());
+    // The sizes the program speaks of are those of the page, below the menu
+    // bar, and so are its limits.
+    const int menu_bar = menu_bar_height();
+    set_default_size(kDesignWidth, kDesignHeight + menu_bar);
     Gdk::Geometry limits{};
-    limits.min_width = limits.min_height = static_cast<int>(kMinWindowSide);
-    limits.max_width = limits.max_height = static_cast<int>(kMaxWindowSide);
+    limits.min_width = static_cast<int>(kMinWindowSide);
+    limits.min_height = static_cast<int>(kMinWindowSide) + menu_bar;
+    limits.max_width = static_cast<int>(kMaxWindowSide);
+    limits.max_height = static_cast<int>(kMaxWindowSide) + menu_bar;
     set_geometry_hints(*this, limits, Gdk::HINT_MIN_SIZE | Gdk::HINT_MAX_SIZE);
 
     view_->set_create_handler(
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
-    // The page's permission requests and notifications.
-    permissions_ = std::make_unique<PermissionPrompt>(*view_, host_.permission_policy());
-    content_.pack_start(permissions_->bar(), Gtk::PACK_SHRINK);
-    view_->set_notification_handler([this](WebKitNotification* notification) {
-        host_.web_notifications().show(*view_, notification);
-    });
+    // The page's permission requests.
+    permissions_ = std::make_unique<PermissionPrompt>(*view_, session.permission_policy());
+    permission_bar_ = std::make_unique<PermissionBar>(*permissions_, view_->widget());
+    content_.pack_start(*permission_bar_, Gtk::PACK_SHRINK);
     // The browser's keys and the find bar, under the menu bar. Made before the
     // first page loads, so that it paints at the launch name's zoom.
     page_controls_ =
-        std::make_unique<PageControls>(*this, *view_, *menu_bar_, context.data_dir(),
+        std::make_unique<PageControls>(*this, *view_, *menu_bar_, session.files().zoom,
                                        [this](const std::string& uri) { host_.open_outside(uri); });
     content_.pack_start(page_controls_->find_bar(), Gtk::PACK_SHRINK);
     view_->widget().set_hexpand(true);
@@ -138,7 +132,7 @@ int MainWindow::menu_bar_height() const {
 void MainWindow::open_in_popup(const std::string& uri) {
     WebView* popup = host_.popup_for(*view_, true);
     if (popup == nullptr) return;
-    webkit_web_view_load_uri(popup->get(), uri.c_str());
+    popup->load_uri(uri);
     // The engine tells a window it made itself when to show; this one the
     // program made, and it shows with its page on the way.
     popup->signal_ready_to_show().emit();

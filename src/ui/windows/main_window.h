@@ -13,7 +13,7 @@
 
 #include "web/navigation_policy.h"
 #include "web/permission_prompt.h"
-#include "web/site_icon.h"
+#include "web/web_session.h"
 #include "web/web_view.h"
 #include "window_record.h"
 #include "windows/document_window.h"
@@ -21,21 +21,21 @@
 #include "windows/link_overlay.h"
 #include "windows/menu_bar.h"
 #include "windows/page_controls.h"
+#include "windows/permission_bar.h"
+#include "windows/site_icon.h"
 #include "windows/window_host.h"
 
 namespace vantor {
 
 class MainWindow : public DocumentWindow {
   public:
-    MainWindow(WindowHost& host, WebContext& context);
-    // Around a view of the context made beforehand, whose page may be loading
+    // Around a view of the session made beforehand, whose page may be loading
     // already.
-    MainWindow(WindowHost& host, WebContext& context, std::unique_ptr<WebView> view);
+    MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<WebView> view);
     ~MainWindow() override;
 
     WebView& view() { return *view_; }
     MenuBar& menu_bar() { return *menu_bar_; }
-    SiteIcon& site_icon() { return *site_icon_; }
     // The browser keys, zoom, find bar, printing, full screen and context menu.
     PageControls& page_controls() { return *page_controls_; }
 
@@ -52,7 +52,8 @@ class MainWindow : public DocumentWindow {
     void place(const WindowGeometry& stored);
 
     // The window's new place and size after the user resized it (a move alone
-    // reports nothing).
+    // reports nothing). The width and height are those of the page, which
+    // never goes below kMinWindowSide nor above kMaxWindowSide either way.
     sigc::signal<void(WindowGeometry)>& signal_resized() { return resized_; }
 
   protected:
@@ -84,6 +85,7 @@ class MainWindow : public DocumentWindow {
     int last_height_ = 0;
     // The page's permission requests, asked in a bar above it.
     std::unique_ptr<PermissionPrompt> permissions_;
+    std::unique_ptr<PermissionBar> permission_bar_;
 };
 
 }  // namespace vantor

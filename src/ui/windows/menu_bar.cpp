@@ -4,18 +4,33 @@
 #include <gtkmm/menu.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include "glib_ptr.h"
+
 namespace vantor {
+
+Shortcut parse_shortcut(std::string_view shortcut) {
+    constexpr std::string_view kCtrl = "Ctrl+";
+    if (shortcut.substr(0, kCtrl.size()) != kCtrl || shortcut.size() != kCtrl.size() + 1) return {};
+    const char key = shortcut.back();
+    return {gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(key))), Gdk::CONTROL_MASK};
+}
+
+std::string accelerator_name(std::string_view shortcut) {
+    const auto parsed = parse_shortcut(shortcut);
+    if (parsed.key == 0) return {};
+    // gtkmm's AccelGroup::name() keeps GTK's text and never frees it.
+    const GText name(
+        gtk_accelerator_name(parsed.key, static_cast<GdkModifierType>(parsed.modifiers)));
+    return name.get();
+}
 
 namespace {
 
-// "Ctrl+W" as a key and modifier.
 void add_shortcut(Gtk::MenuItem& item, std::string_view shortcut,
                   const Glib::RefPtr<Gtk::AccelGroup>& accels) {
-    constexpr std::string_view kCtrl = "Ctrl+";
-    if (shortcut.substr(0, kCtrl.size()) != kCtrl || shortcut.size() != kCtrl.size() + 1) return;
-    const char key = shortcut.back();
-    const guint keyval = gdk_unicode_to_keyval(static_cast<guint32>(g_ascii_tolower(key)));
-    item.add_accelerator("activate", accels, keyval, Gdk::CONTROL_MASK, Gtk::ACCEL_VISIBLE);
+    const auto parsed = parse_shortcut(shortcut);
+    if (parsed.key != 0)
+        item.add_accelerator("activate", accels, parsed.key, parsed.modifiers, Gtk::ACCEL_VISIBLE);
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ inline constexpr MenuEntry kMenuTable[] = {
     {"about", "About Vantor", "", MenuKind::Item},
 };
 
+// The key and modifiers of a shortcut of the table ("Ctrl+W"); no key (0)
+// for an empty shortcut.
+struct Shortcut {
+    guint key = 0;
+    Gdk::ModifierType modifiers{};
+};
+Shortcut parse_shortcut(std::string_view shortcut);
+
+// The shortcut as GTK's accelerators name it ("<Control>w"), for actions of
+// the application; empty for none.
+std::string accelerator_name(std::string_view shortcut);
+
 class MenuBar : public Gtk::MenuBar {
   public:
     // Says whether something carries out an action now; asked whenever

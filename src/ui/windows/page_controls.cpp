@@ -11,13 +11,13 @@ constexpr guint kForwardButton = 9;
 }  // namespace
 
 PageControls::PageControls(Gtk::Window& window, WebView& view, Gtk::Widget& hidden_in_full_screen,
-                           const std::string& data_folder,
+                           const std::string& zoom_file,
                            PageContextMenu::OpenInBrowser open_in_browser)
     : window_(window),
       view_(view),
       hidden_in_full_screen_(hidden_in_full_screen),
       find_bar_(view),
-      zoom_(view, data_folder),
+      zoom_(view, zoom_file),
       printer_(view, window),
       context_menu_(view, std::move(open_in_browser)) {
     // Before the window's own handling, which hands the key to the page.
@@ -38,24 +38,19 @@ PageControls::PageControls(Gtk::Window& window, WebView& view, Gtk::Widget& hidd
 PageControls::~PageControls() = default;
 
 bool PageControls::carry_out(BrowserCommand command) {
-    WebKitWebView* view = view_.get();
     switch (command) {
         case BrowserCommand::None:
             return false;
         case BrowserCommand::Reload:
-            webkit_web_view_reload(view);
+            view_.reload();
             return true;
         case BrowserCommand::ReloadBypassingCache:
-            webkit_web_view_reload_bypass_cache(view);
+            view_.reload(true);
             return true;
         case BrowserCommand::Back:
-            if (!webkit_web_view_can_go_back(view)) return false;
-            webkit_web_view_go_back(view);
-            return true;
+            return view_.go_back();
         case BrowserCommand::Forward:
-            if (!webkit_web_view_can_go_forward(view)) return false;
-            webkit_web_view_go_forward(view);
-            return true;
+            return view_.go_forward();
         case BrowserCommand::ZoomIn:
             zoom_.zoom_in();
             return true;

@@ -14,21 +14,21 @@
 #include <memory>
 #include <string>
 
-#include "web/browser_keys.h"
-#include "web/find_bar.h"
 #include "web/page_context_menu.h"
 #include "web/page_printer.h"
-#include "web/page_zoom.h"
 #include "web/web_view.h"
+#include "windows/browser_keys.h"
+#include "windows/find_bar.h"
+#include "windows/page_zoom.h"
 
 namespace vantor {
 
 class PageControls : public sigc::trackable {
   public:
-    // hidden_in_full_screen is the menu bar; data_folder is the launch
-    // name's web data folder, which keeps the zoom.
+    // hidden_in_full_screen is the menu bar; zoom_file keeps the launch
+    // name's zoom.
     PageControls(Gtk::Window& window, WebView& view, Gtk::Widget& hidden_in_full_screen,
-                 const std::string& data_folder, PageContextMenu::OpenInBrowser open_in_browser);
+                 const std::string& zoom_file, PageContextMenu::OpenInBrowser open_in_browser);
     ~PageControls();
 
     // The find bar, for the window to place above the page.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "web/web_notifications.h"
-
 namespace vantor {
 
 namespace {
@@ -13,8 +11,10 @@ constexpr int kDefaultHeight = 600;
 
 }  // namespace
 
-PopupWindow::PopupWindow(WindowHost& host, WebView& opener)
-    : host_(host), view_(WebView::related_to(opener)) {
+PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
+    : host_(host),
+      view_(session.related_view(opener)),
+      permissions_(*view_, session.permission_policy()) {
     set_name("popup-window");
     // Where the window of the asking page stands now: the pop-up opens over it.
     if (auto* window = dynamic_cast<Gtk::Window*>(opener.widget().get_toplevel());
@@ -27,12 +27,7 @@ PopupWindow::PopupWindow(WindowHost& host, WebView& opener)
     content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
-    // The page's permission requests and notifications.
-    permissions_ = std::make_unique<PermissionPrompt>(*view_, host_.permission_policy());
-    content_.pack_start(permissions_->bar(), Gtk::PACK_SHRINK);
-    view_->set_notification_handler([this](WebKitNotification* notification) {
-        host_.web_notifications().show(*view_, notification);
-    });
+    content_.pack_start(permission_bar_, Gtk::PACK_SHRINK);
     view_->set_create_handler(
         [this](WebView& from, bool gesture) { return host_.popup_for(from, gesture); });
     view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));
@@ -46,13 +41,10 @@ void PopupWindow::on_ready_to_show() {
     // The page may have asked for a size (window.open's features); without
     // one the window takes the default size. It opens over the window whose
     // page asked for it, as browsers place their pop-ups.
-    WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view_->get());
-    GdkRectangle geometry{};
-    webkit_window_properties_get_geometry(properties, &geometry);
     int width = kDefaultWidth, height = kDefaultHeight;
-    if (geometry.width > 0 && geometry.height > 0) {
-        width = geometry.width;
-        height = geometry.height;
+    if (const auto asked = view_->requested_geometry()) {
+        width = asked->get_width();
+        height = asked->get_height();
         resize(width, height);
     }
     if (opener_area_.width > 0) {

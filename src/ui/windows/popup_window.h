@@ -10,16 +10,18 @@
 #include <memory>
 
 #include "web/permission_prompt.h"
-#include "web/site_icon.h"
+#include "web/web_session.h"
 #include "web/web_view.h"
 #include "windows/document_window.h"
+#include "windows/permission_bar.h"
+#include "windows/site_icon.h"
 #include "windows/window_host.h"
 
 namespace vantor {
 
 class PopupWindow : public DocumentWindow {
   public:
-    PopupWindow(WindowHost& host, WebView& opener);
+    PopupWindow(WindowHost& host, WebSession& session, WebView& opener);
     ~PopupWindow() override;
 
     WebView& view() { return *view_; }
@@ -33,7 +35,8 @@ class PopupWindow : public DocumentWindow {
     SiteIcon site_icon_{*this, *view_};
     GdkRectangle opener_area_{};  // where the asking page's window stood
     // The page's permission requests, asked in a bar above it.
-    std::unique_ptr<PermissionPrompt> permissions_;
+    PermissionPrompt permissions_;
+    PermissionBar permission_bar_{permissions_, view_->widget()};
 };
 
 }  // namespace vantor

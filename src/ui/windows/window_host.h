@@ -1,5 +1,6 @@
 // What the program's page windows ask of the application, so that a window can
-// be built (in a test, say) without the whole application behind it.
+// be built (in a test, say) without the whole application behind it. What the
+// pages need of their web session comes from the session itself.
 #pragma once
 
 #include <string>
@@ -7,9 +8,6 @@
 
 namespace vantor {
 
-class PermissionPolicy;
-class WebNotifications;
-class Downloads;
 class WebView;
 
 class WindowHost {
@@ -23,16 +21,9 @@ class WindowHost {
     // session, or nullptr when the window is refused.
     virtual WebView* popup_for(WebView& opener, bool user_gesture) = 0;
 
-    // What the launch name's sites were allowed and denied, and the desktop
-    // notices of its pages: one of each, shared by every page window.
-    virtual PermissionPolicy& permission_policy() = 0;
-    virtual WebNotifications& web_notifications() = 0;
     // Hands an address to the system: a web address to the browser, any
     // other to the handler of its scheme (mail, telephone, ...).
     virtual void open_outside(const std::string& uri) = 0;
-
-    // The downloads of the pages' web session.
-    virtual Downloads& downloads() = 0;
 
   protected:
     ~WindowHost() = default;

@@ -1,6 +1,6 @@
-#include "system/site_permission_store.h"
+#include "site_permission_store.h"
 
-#include "system/private_file.h"
+#include "files.h"
 
 namespace vantor {
 
@@ -12,13 +12,12 @@ constexpr std::size_t kLargestFile = std::size_t{1} << 20;
 }  // namespace
 
 std::optional<SiteAnswers> SitePermissionStore::read() {
-    std::string text;
-    const auto outcome = read_regular_file(path_, kLargestFile, text);
+    const auto file = read_regular_file(path_, kLargestFile);
     std::optional<SiteAnswers> answers;
-    if (outcome == FileRead::Missing) {
+    if (file.outcome == FileText::Outcome::Missing) {
         answers.emplace();
-    } else if (outcome == FileRead::Read) {
-        answers = SiteAnswers::parse(text);
+    } else if (file.outcome == FileText::Outcome::Read) {
+        answers = SiteAnswers::parse(file.text);
     }
     unreadable_ = !answers.has_value();
     return answers;

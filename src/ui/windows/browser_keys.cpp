@@ -1,4 +1,4 @@
-#include "web/browser_keys.h"
+#include "windows/browser_keys.h"
 
 #include <gtk/gtk.h>
 

@@ -1,10 +1,11 @@
-#include "web/site_icon.h"
+#include "windows/site_icon.h"
 
 #include <gdkmm/pixbufloader.h>
 #include <glib/gstdio.h>
-#include <glibmm/miscutils.h>
 
 #include <algorithm>
+
+#include "files.h"
 
 namespace vantor {
 
@@ -24,15 +25,9 @@ Glib::RefPtr<Gdk::Pixbuf> at_most_largest_size(Glib::RefPtr<Gdk::Pixbuf> icon) {
 
 // The kept icon, when there is a readable one.
 Glib::RefPtr<Gdk::Pixbuf> read_kept(const std::string& file, std::string& bytes) {
-    gchar* contents = nullptr;
-    gsize size = 0;
-    GStatBuf info{};
-    if (g_stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<gsize>(info.st_size) > kLargestKeptFile ||
-        !g_file_get_contents(file.c_str(), &contents, &size, nullptr))
-        return {};
-    bytes.assign(contents, size);
-    g_free(contents);
+    auto kept = read_regular_file(file, kLargestKeptFile);
+    if (kept.outcome != FileText::Outcome::Read) return {};
+    bytes = std::move(kept.text);
     try {
         auto loader = Gdk::PixbufLoader::create("png");
         loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
@@ -87,12 +82,7 @@ void SiteIcon::keep(const Glib::RefPtr<Gdk::Pixbuf>& icon) {
     if (png == kept_png_) return;
     // What is kept only saves a moment at the next start: a write that fails
     // costs nothing else, and is not worth a message.
-    const auto folder = Glib::path_get_dirname(kept_file_);
-    if (g_mkdir_with_parents(folder.c_str(), 0700) == 0 &&
-        g_file_set_contents_full(kept_file_.c_str(), png.data(), static_cast<gssize>(png.size()),
-                                 G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr)) {
-        kept_png_ = std::move(png);
-    }
+    if (replace_private_file(kept_file_, png)) kept_png_ = std::move(png);
 }
 
 void SiteIcon::forget() {

@@ -1,4 +1,4 @@
-#include "web/find_bar.h"
+#include "windows/find_bar.h"
 
 #include <gtkmm/revealer.h>
 
@@ -8,11 +8,9 @@ namespace {
 
 // Past this many matches the count says "more than"; counting every match of
 // a single letter in a long page would keep the web process busy for nothing.
-constexpr guint kMaxMatches = 1000;
-constexpr guint32 kFindOptions =
-    WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+constexpr unsigned kMaxMatches = 1000;
 
-std::string matches_text(guint count) {
+std::string matches_text(unsigned count) {
     if (count == 0) return "Not found";
     if (count == 1) return "1 match";
     if (count > kMaxMatches) return "More than " + std::to_string(kMaxMatches) + " matches";
@@ -21,8 +19,7 @@ std::string matches_text(guint count) {
 
 }  // namespace
 
-FindBar::FindBar(WebView& view)
-    : view_(view), controller_(webkit_web_view_get_find_controller(view.get())) {
+FindBar::FindBar(WebView& view) : view_(view) {
     set_name("find-bar");
     entry_.set_name("find-entry");
     entry_.set_placeholder_text("Find in page");
@@ -57,11 +54,9 @@ FindBar::FindBar(WebView& view)
     property_search_mode_enabled().signal_changed().connect(
         sigc::mem_fun(*this, &FindBar::on_search_mode_changed));
 
-    connections_.emplace_back(controller_, "found-text", G_CALLBACK(&FindBar::on_found_text), this);
-    connections_.emplace_back(controller_, "failed-to-find-text",
-                              G_CALLBACK(&FindBar::on_failed_to_find_text), this);
-    connections_.emplace_back(controller_, "counted-matches",
-                              G_CALLBACK(&FindBar::on_counted_matches), this);
+    view_.signal_found().connect(sigc::mem_fun(*this, &FindBar::on_view_found));
+    view_.signal_not_found().connect(sigc::mem_fun(*this, &FindBar::on_view_not_found));
+    view_.signal_matches_counted().connect(sigc::mem_fun(*this, &FindBar::on_view_matches_counted));
     show_all();
 }
 
@@ -77,22 +72,21 @@ void FindBar::close() {
 }
 
 void FindBar::find_next() {
-    if (entry_.get_text_length() > 0) webkit_find_controller_search_next(controller_);
+    if (entry_.get_text_length() > 0) view_.find_next();
 }
 
 void FindBar::find_previous() {
-    if (entry_.get_text_length() > 0) webkit_find_controller_search_previous(controller_);
+    if (entry_.get_text_length() > 0) view_.find_previous();
 }
 
 void FindBar::on_entry_search_changed() {
     const std::string text = entry_.get_text();
     if (text.empty()) {
-        webkit_find_controller_search_finish(controller_);
+        view_.stop_finding();
         show_result("", false);
         return;
     }
-    webkit_find_controller_search(controller_, text.c_str(), kFindOptions, kMaxMatches);
-    webkit_find_controller_count_matches(controller_, text.c_str(), kFindOptions, kMaxMatches);
+    view_.find(text, kMaxMatches);
 }
 
 bool FindBar::on_entry_key_press(GdkEventKey* event) {
@@ -109,25 +103,23 @@ bool FindBar::on_entry_key_press(GdkEventKey* event) {
 void FindBar::on_search_mode_changed() {
     if (get_search_mode()) return;
     // Closed: the page loses its highlights and gets the keys again.
-    webkit_find_controller_search_finish(controller_);
+    view_.stop_finding();
     show_result("", false);
     view_.widget().grab_focus();
 }
 
-void FindBar::on_found_text(WebKitFindController*, guint, gpointer self) {
-    auto* bar = static_cast<FindBar*>(self);
-    bar->entry_.get_style_context()->remove_class("error");
+void FindBar::on_view_found() {
+    entry_.get_style_context()->remove_class("error");
 }
 
-void FindBar::on_failed_to_find_text(WebKitFindController*, gpointer self) {
-    static_cast<FindBar*>(self)->show_result(matches_text(0), true);
+void FindBar::on_view_not_found() {
+    show_result(matches_text(0), true);
 }
 
-void FindBar::on_counted_matches(WebKitFindController*, guint count, gpointer self) {
-    auto* bar = static_cast<FindBar*>(self);
+void FindBar::on_view_matches_counted(unsigned count) {
     // A count that comes back after the bar was emptied or closed is stale.
-    if (bar->entry_.get_text_length() == 0 || !bar->is_open()) return;
-    bar->show_result(matches_text(count), count == 0);
+    if (entry_.get_text_length() == 0 || !is_open()) return;
+    show_result(matches_text(count), count == 0);
 }
 
 void FindBar::show_result(const std::string& text, bool failed) {

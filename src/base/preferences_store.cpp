@@ -1,20 +1,13 @@
-#include "system/preferences_store.h"
+#include "preferences_store.h"
 
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 
+#include "files.h"
+#include "places.h"
 #include "preference_lines.h"
-#include "system/private_file.h"
 
 namespace vantor {
-
-namespace {
-
-// Settings are a few lines. A file far larger than any settings file is
-// something else under this name; reading it whole could exhaust memory.
-constexpr std::size_t kLargestFile = std::size_t{64} << 20;
-
-}  // namespace
 
 std::optional<PreferencesStore::Seen> PreferencesStore::look_at(const std::string& path,
                                                                 std::string text) {
@@ -32,16 +25,15 @@ std::optional<PreferencesStore::Seen> PreferencesStore::look_at(const std::strin
 }
 
 PreferencesStore::ReadResult PreferencesStore::read() {
-    std::string text;
-    const auto outcome = read_regular_file(path_, kLargestFile, text);
-    unreadable_ = outcome == FileRead::Unreadable;
+    auto file = read_regular_file(path_, kLargestPreferencesFile);
+    unreadable_ = file.outcome == FileText::Outcome::Unreadable;
     seen_.reset();
-    if (outcome == FileRead::Read) {
-        seen_ = look_at(path_, text);
-        return {std::move(text), true};
+    if (file.outcome == FileText::Outcome::Read) {
+        seen_ = look_at(path_, file.text);
+        return {std::move(file.text), true};
     }
     const std::string header = std::string(kPrefsHeader) + "\n";
-    if (outcome == FileRead::Missing) {
+    if (file.outcome == FileText::Outcome::Missing) {
         const bool created = replace_private_file(path_, header);
         if (created) seen_ = look_at(path_, header);
         return {header, created};

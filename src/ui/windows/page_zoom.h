@@ -1,6 +1,6 @@
 // The zoom of the main window's page: moved in the browsers' steps, kept for
-// the launch name in its web data folder, and applied to the view as soon as
-// it is made, so the first page paints at the kept zoom.
+// the launch name in a file of its web data folder, and applied to the view
+// as soon as it is made, so the first page paints at the kept zoom.
 #pragma once
 
 #include <string>
@@ -11,9 +11,9 @@ namespace vantor {
 
 class PageZoom {
   public:
-    // Reads the zoom kept in the folder (none, or a damaged file, is 100 %)
+    // Reads the zoom kept in the file (none, or a damaged file, is 100 %)
     // and applies it to the view at once.
-    PageZoom(WebView& view, std::string folder);
+    PageZoom(WebView& view, std::string file);
 
     int percent() const { return percent_; }
     void zoom_in();
@@ -24,7 +24,7 @@ class PageZoom {
     void change_to(int percent);
 
     WebView& view_;
-    std::string folder_;
+    std::string file_;
     int percent_;
 };
 

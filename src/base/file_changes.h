@@ -3,7 +3,7 @@
 // beside its place first (atomically, with its mode), every file to go is moved
 // aside; only when all of that worked do the new files take their places. A
 // failure on the way puts every file back as it was and says which file and
-// why. Also the reading of a small file the changes are based on.
+// why.
 #pragma once
 
 #include <string>
@@ -54,17 +54,5 @@ class FileChanges {
     std::vector<std::string> made_folders_;
     int names_used_ = 0;
 };
-
-// What reading a small file gave: its bytes, or that there is none, or why it
-// could not be read.
-struct SmallFile {
-    enum class Outcome { Read, Missing, Unreadable } outcome;
-    std::string text;
-    std::string error;
-};
-
-// Reads a regular file of at most max_size bytes whole. A directory, a FIFO,
-// a device or a larger file counts as unreadable; a FIFO does not block.
-SmallFile read_small_file(const std::string& path, std::size_t max_size);
 
 }  // namespace vantor

@@ -1,10 +1,13 @@
-// Ownership of the few GLib and WebKit C objects the program uses.
+// Ownership of GObjects (WebKit's, GIO's, libsoup's) and of the handlers
+// connected to their signals. GLib's plain values have theirs in glib_ptr.h.
 #pragma once
 
 #include <glib-object.h>
 
 #include <memory>
 #include <utility>
+
+#include "glib_ptr.h"
 
 namespace vantor {
 
@@ -20,6 +23,13 @@ using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 template <typename T>
 GObjectPtr<T> adopt_ref(T* object) {
     if (object != nullptr && g_object_is_floating(object)) g_object_ref_sink(object);
+    return GObjectPtr<T>(object);
+}
+
+// Takes a reference of its own to an object someone else owns.
+template <typename T>
+GObjectPtr<T> share_ref(T* object) {
+    if (object != nullptr) g_object_ref(object);
     return GObjectPtr<T>(object);
 }
 

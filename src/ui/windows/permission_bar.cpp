@@ -1,6 +1,7 @@
-#include "web/permission_bar.h"
+#include "windows/permission_bar.h"
 
 #include <gtkmm/button.h>
+#include <gtkmm/window.h>
 
 namespace vantor {
 
@@ -32,7 +33,8 @@ GtkWidget* close_button(GtkWidget* root) {
 
 }  // namespace
 
-PermissionBar::PermissionBar() {
+PermissionBar::PermissionBar(PermissionPrompt& prompt, Gtk::Widget& page)
+    : prompt_(prompt), page_(page) {
     set_name("permission-bar");
     set_message_type(Gtk::MESSAGE_QUESTION);
     text_.set_name("permission-question");
@@ -53,6 +55,22 @@ PermissionBar::PermissionBar() {
     }
     set_no_show_all(true);
     hide();
+    prompt_.signal_question_changed().connect(
+        sigc::mem_fun(*this, &PermissionBar::on_question_changed));
+}
+
+void PermissionBar::on_question_changed() {
+    if (!prompt_.question().empty()) {
+        ask(prompt_.question());
+        return;
+    }
+    // A button of the bar that had the keyboard gives it back to the page,
+    // where the Edit menu's commands and the page's keys work.
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    Gtk::Widget* focus = window != nullptr ? window->get_focus() : nullptr;
+    const bool focus_in_bar = focus != nullptr && focus->is_ancestor(*this);
+    hide();
+    if (focus_in_bar) page_.grab_focus();
 }
 
 void PermissionBar::ask(const std::string& question) {
@@ -70,9 +88,9 @@ void PermissionBar::on_hide() {
 void PermissionBar::on_response(int response) {
     Gtk::InfoBar::on_response(response);
     // The close button and Escape answer nothing.
-    chosen_.emit(response == kAllow  ? Choice::Allow
-                 : response == kDeny ? Choice::Deny
-                                     : Choice::Dismiss);
+    prompt_.answer(response == kAllow  ? PermissionPrompt::Choice::Allow
+                   : response == kDeny ? PermissionPrompt::Choice::Deny
+                                       : PermissionPrompt::Choice::Dismiss);
 }
 
 }  // namespace vantor

@@ -11,9 +11,7 @@
 #include <gtkmm/searchentry.h>
 
 #include <string>
-#include <vector>
 
-#include "web/gobject_ptr.h"
 #include "web/web_view.h"
 
 namespace vantor {
@@ -35,17 +33,15 @@ class FindBar : public Gtk::SearchBar {
     void on_entry_search_changed();
     bool on_entry_key_press(GdkEventKey* event);
     void on_search_mode_changed();
-    static void on_found_text(WebKitFindController*, guint count, gpointer self);
-    static void on_failed_to_find_text(WebKitFindController*, gpointer self);
-    static void on_counted_matches(WebKitFindController*, guint count, gpointer self);
+    void on_view_found();
+    void on_view_not_found();
+    void on_view_matches_counted(unsigned count);
     void show_result(const std::string& text, bool failed);
 
     WebView& view_;
-    WebKitFindController* controller_;  // the view's own
     Gtk::Box box_{Gtk::ORIENTATION_HORIZONTAL, 6};
     Gtk::SearchEntry entry_;
     Gtk::Label result_;
-    std::vector<SignalConnection> connections_;
 };
 
 }  // namespace vantor

@@ -9,36 +9,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include "files.h"
+#include "glib_ptr.h"
 
 namespace vantor {
 
 namespace {
 
-struct GFreeDeleter {
-    void operator()(gchar* p) const { g_free(p); }
-};
-using GText = std::unique_ptr<gchar, GFreeDeleter>;
-
 std::string folder_of(const std::string& path) {
     return GText(g_path_get_dirname(path.c_str())).get();
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 std::string failure(const std::string& what, const std::string& path, int error_number) {
     return "cannot " + what + " " + path + ": " + g_strerror(error_number);
-}
-
-// GLib's file errors name the temporary file they failed on and end with the
-// system's reason; the reason alone is what the user needs next to the path.
-std::string reason_of(const GError* error) {
-    const std::string message = error->message;
-    const auto colon = message.rfind(": ");
-    return colon == std::string::npos ? message : message.substr(colon + 2);
 }
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
@@ -93,7 +77,7 @@ bool FileChanges::make_folder(const std::string& folder, std::string& error) {
     }
     const auto parent = folder_of(folder);
     if (parent != folder && !make_folder(parent, error)) return false;
-    if (g_mkdir(folder.c_str(), 0700) != 0) {
+    if (g_mkdir(folder.c_str(), kPrivateFolderMode) != 0) {
         error = failure("make the folder", folder, errno);
         return false;
     }
@@ -108,13 +92,9 @@ bool FileChanges::stage(Change& change, std::string& error) {
             if (!make_folder(folder_of(change.path), error)) return false;
             change.staged = aside_name(change.path);
             if (change.kind == Change::Kind::Write) {
-                GError* problem = nullptr;
-                if (!g_file_set_contents_full(change.staged.c_str(), change.content.data(),
-                                              static_cast<gssize>(change.content.size()),
-                                              G_FILE_SET_CONTENTS_CONSISTENT, change.mode,
-                                              &problem)) {
-                    error = "cannot write " + change.path + ": " + reason_of(problem);
-                    g_error_free(problem);
+                std::string reason;
+                if (!write_file_atomically(change.staged, change.content, change.mode, &reason)) {
+                    error = "cannot write " + change.path + ": " + reason;
                     change.staged.clear();
                     return false;
                 }
@@ -125,7 +105,7 @@ bool FileChanges::stage(Change& change, std::string& error) {
             }
             // A second name for the file the new one replaces, so that it can
             // come back should a later change fail.
-            if (exists(change.path)) {
+            if (path_exists(change.path)) {
                 change.backup = aside_name(change.path);
                 if (::link(change.path.c_str(), change.backup.c_str()) != 0) {
                     error = failure("replace", change.path, errno);
@@ -137,7 +117,7 @@ bool FileChanges::stage(Change& change, std::string& error) {
         }
         case Change::Kind::Remove:
         case Change::Kind::RemoveTree:
-            if (!exists(change.path)) return true;
+            if (!path_exists(change.path)) return true;
             change.staged = aside_name(change.path);
             if (rename(change.path.c_str(), change.staged.c_str()) != 0) {
                 error = failure("remove", change.path, errno);
@@ -212,40 +192,6 @@ void FileChanges::roll_back() {
     for (auto it = made_folders_.rbegin(); it != made_folders_.rend(); ++it)
         g_rmdir(it->c_str());
     made_folders_.clear();
-}
-
-SmallFile read_small_file(const std::string& path, std::size_t max_size) {
-    // O_NONBLOCK lets the open of a FIFO return at once, so fstat can turn it down.
-    const int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        if (errno == ENOENT) return {SmallFile::Outcome::Missing, {}, {}};
-        return {SmallFile::Outcome::Unreadable, {}, g_strerror(errno)};
-    }
-    SmallFile file{SmallFile::Outcome::Read, {}, {}};
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        file = {SmallFile::Outcome::Unreadable, {}, "not a regular file"};
-    } else if (static_cast<std::size_t>(info.st_size) > max_size) {
-        file = {SmallFile::Outcome::Unreadable, {}, "far too large"};
-    } else {
-        char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got == 0) break;
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                file = {SmallFile::Outcome::Unreadable, {}, g_strerror(errno)};
-                break;
-            }
-            file.text.append(buffer, static_cast<std::size_t>(got));
-            if (file.text.size() > max_size) {
-                file = {SmallFile::Outcome::Unreadable, {}, "far too large"};
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return file;
 }
 
 }  // namespace vantor

@@ -1,0 +1,58 @@
+#include "places.h"
+
+#include <glib.h>
+
+#include "files.h"
+#include "launch_name.h"
+#include "site_permissions.h"
+#include "web_app.h"
+#include "zoom_steps.h"
+
+namespace vantor {
+
+namespace {
+
+UserPlaces from_homes(const std::string& config, const std::string& data,
+                      const std::string& cache) {
+    UserPlaces places;
+    places.preferences_dir = config;
+    places.data_dir = path_in(data, "vantor");
+    places.cache_dir = path_in(cache, "vantor");
+    const auto own = path_in(data, "vantor-webapp");
+    places.links_dir = path_in(own, "bin");
+    places.icons_dir = path_in(own, "icons");
+    places.applications_dir = path_in(data, "applications");
+    return places;
+}
+
+}  // namespace
+
+UserPlaces UserPlaces::of_user() {
+    auto places =
+        from_homes(g_get_user_config_dir(), g_get_user_data_dir(), g_get_user_cache_dir());
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    places.download_dir = downloads != nullptr ? downloads : g_get_home_dir();
+    return places;
+}
+
+UserPlaces UserPlaces::inside(const std::string& root) {
+    auto places =
+        from_homes(path_in(root, "config"), path_in(root, "data"), path_in(root, "cache"));
+    places.download_dir = path_in(root, "downloads");
+    return places;
+}
+
+LaunchFiles::LaunchFiles(const UserPlaces& places, std::string_view launch)
+    : preferences(path_in(places.preferences_dir, preferences_file_name(launch))),
+      web_data(path_in(places.data_dir, web_data_folder_name(launch))),
+      web_cache(path_in(places.cache_dir, web_data_folder_name(launch))),
+      cookies(path_in(web_data, "cookies.sqlite")),
+      favicons(path_in(web_data, "icondatabase")),
+      site_icon(path_in(web_data, kSiteIconFileName)),
+      zoom(path_in(web_data, kZoomFileName)),
+      permissions(path_in(web_data, kSitePermissionsFile)),
+      link(path_in(places.links_dir, launch)),
+      given_icon(path_in(places.icons_dir, application_id(launch) + ".png")),
+      desktop_entry(path_in(places.applications_dir, desktop_file_name(launch))) {}
+
+}  // namespace vantor

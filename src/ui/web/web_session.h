@@ -1,0 +1,67 @@
+// The web session of one launch name: its own cookies, storage and cache, its
+// sites' permission answers, the notifications and downloads of its pages,
+// and the making of its views. Nothing is shared with WebKit's default
+// context or with another launch name. Web content runs in WebKit's sandbox
+// wherever the system can make one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gobject_ptr.h"
+#include "places.h"
+#include "web/engine_types.h"
+
+namespace vantor {
+
+class Downloads;
+class PermissionPolicy;
+class WebNotifications;
+class WebView;
+
+class WebSession {
+  public:
+    using OpenUri = std::function<void(const std::string& uri)>;
+    // Web data and cache go into the launch name's folders (files); downloads
+    // into download_dir; notices appear under app_name; open_uri opens a
+    // downloaded file or its folder.
+    WebSession(LaunchFiles files, std::string download_dir, std::string app_name, OpenUri open_uri);
+    ~WebSession();
+    WebSession(const WebSession&) = delete;
+    WebSession& operator=(const WebSession&) = delete;
+
+    // A view of its own in this session, its notifications shown on the desktop.
+    std::unique_ptr<WebView> new_view();
+    // A view for a window that a page of opener asked for: the same session,
+    // and window.opener kept.
+    std::unique_ptr<WebView> related_view(WebView& opener);
+
+    // What the sites were allowed and denied, shared by every page.
+    PermissionPolicy& permission_policy() { return *permission_policy_; }
+    // The downloads of every page.
+    Downloads& downloads() { return *downloads_; }
+
+    const LaunchFiles& files() const { return files_; }
+    bool sandboxed() const { return sandboxed_; }
+    // The engine's context, for the classes of this folder and tests.
+    WebKitWebContext* context() const { return context_.get(); }
+
+  private:
+    // Every view of the session shows its page's notifications through here;
+    // made at the first notification.
+    WebNotifications& notifications();
+    void attach(WebView& view);
+
+    LaunchFiles files_;
+    std::string app_name_;
+    GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+    GObjectPtr<WebKitWebContext> context_;
+    bool sandboxed_ = false;
+    // Before the views, which use them until they go.
+    std::unique_ptr<PermissionPolicy> permission_policy_;
+    std::unique_ptr<Downloads> downloads_;
+    std::unique_ptr<WebNotifications> notifications_;
+};
+
+}  // namespace vantor
