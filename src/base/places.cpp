@@ -16,6 +16,7 @@ UserPlaces from_homes(const std::string& config, const std::string& data,
                       const std::string& cache) {
     UserPlaces places;
     places.preferences_dir = config;
+    places.settings_dir = path_in(config, "vantor");
     places.data_dir = path_in(data, "vantor");
     places.cache_dir = path_in(cache, "vantor");
     const auto own = path_in(data, "vantor-webapp");
@@ -44,6 +45,7 @@ UserPlaces UserPlaces::inside(const std::string& root) {
 
 LaunchFiles::LaunchFiles(const UserPlaces& places, std::string_view launch)
     : preferences(path_in(places.preferences_dir, preferences_file_name(launch))),
+      settings(path_in(places.settings_dir, web_data_folder_name(launch) + ".ini")),
       web_data(path_in(places.data_dir, web_data_folder_name(launch))),
       web_cache(path_in(places.cache_dir, web_data_folder_name(launch))),
       cookies(path_in(web_data, "cookies.sqlite")),

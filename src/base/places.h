@@ -17,6 +17,7 @@ inline constexpr std::size_t kLargestPreferencesFile = std::size_t{64} << 20;
 // The folders of one user.
 struct UserPlaces {
     std::string preferences_dir;  // the preferences files
+    std::string settings_dir;     // the launch names' settings beyond their preferences files
     std::string data_dir;         // web data (cookies, storage), one folder per launch name
     std::string cache_dir;        // web cache, one folder per launch name
     std::string download_dir;     // where downloaded files go
@@ -39,6 +40,7 @@ struct LaunchFiles {
     LaunchFiles(const UserPlaces& places, std::string_view launch);
 
     std::string preferences;  // the preferences file
+    std::string settings;     // what it has beyond the preferences file (settings_file.h)
     std::string web_data;     // the web data folder: cookies, storage, what it learns of its site
     std::string web_cache;    // the web cache folder
     std::string cookies;      // the cookie database, in web_data
