@@ -72,8 +72,8 @@ def _pictures(rng):
     return pictures
 
 
-def _css(rng):
-    r, g, b = HEADER_RGB
+def _css(rng, header_rgb):
+    r, g, b = header_rgb
     parts = [f"""
 * {{ box-sizing: border-box; }}
 html, body {{ margin: 0; padding: 0; }}
@@ -220,12 +220,14 @@ def _html(rng):
 """
 
 
-def make_site():
-    """The page's files: a map from path to (content type, bytes)."""
+def make_site(header_rgb=HEADER_RGB):
+    """The page's files: a map from path to (content type, bytes). Pages
+    that must be told apart on the screen each get a header colour of their
+    own; nothing else differs."""
     rng = random.Random(20240611)
     files = {
         "/index.html": ("text/html; charset=utf-8", _html(rng).encode()),
-        "/style.css": ("text/css; charset=utf-8", _css(rng).encode()),
+        "/style.css": ("text/css; charset=utf-8", _css(rng, header_rgb).encode()),
         "/app.js": ("text/javascript; charset=utf-8", _script(rng).encode()),
     }
     for name, data in _pictures(rng).items():

@@ -1,7 +1,8 @@
 """The screen the benchmark runs on: a private Xvfb with the openbox window
 manager, as a desktop gives it, and what the benchmark reads from it: the
-window of a process, the input focus, and the pixels of a strip of the screen
-in which the page's header shows when it has been painted."""
+window of a process, the windows the window manager manages and where they
+are, the input focus, and the pixels of a strip of the screen in which the
+page's header shows when it has been painted."""
 
 import os
 import subprocess
@@ -24,11 +25,12 @@ def _free_display():
 class Screen:
     """Xvfb and openbox, started together and ended together."""
 
-    def __init__(self, log_path=None):
+    def __init__(self, log_path=None, width=WIDTH, height=HEIGHT):
         self.name = _free_display()
         self.log = open(log_path, "ab") if log_path else subprocess.DEVNULL
         self.xvfb = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", self.name, "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
             stdout=self.log, stderr=self.log)
         socket = f"/tmp/.X11-unix/X{self.name[1:]}"
         deadline = time.monotonic() + 10
@@ -48,6 +50,7 @@ class Screen:
             time.sleep(0.02)
         self.root = self.display.screen().root
         self._pid_atom = self.display.intern_atom("_NET_WM_PID")
+        self._clients_atom = self.display.intern_atom("_NET_CLIENT_LIST")
 
     def _connect(self):
         deadline = time.monotonic() + 10
@@ -101,6 +104,33 @@ class Screen:
             except Exception:
                 continue
         return None
+
+    def client_windows(self):
+        """The ids of the top-level windows the window manager manages."""
+        try:
+            value = self.root.get_full_property(self._clients_atom, X.AnyPropertyType)
+        except Exception:
+            return []
+        return list(value.value) if value else []
+
+    def place_of(self, window_id):
+        """(left, top, width, height) of a window's own area on the screen,
+        or None when it is gone or not shown."""
+        try:
+            window = self.display.create_resource_object("window", window_id)
+            if window.get_attributes().map_state != X.IsViewable:
+                return None
+            geometry = window.get_geometry()
+            origin = window.translate_coords(self.root, 0, 0)
+            return -origin.x, -origin.y, geometry.width, geometry.height
+        except Exception:
+            return None
+
+    def move(self, window_id, left, top):
+        """Asks the window manager to move a window's frame to left, top."""
+        subprocess.run(["xdotool", "windowmove", str(window_id), str(left), str(top)],
+                       env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=10)
 
     def focus_is_in(self, window):
         focus = self.display.get_input_focus().focus
