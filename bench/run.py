@@ -127,17 +127,22 @@ def configure_and_build(source, build, port):
                        + [f"-D{k}={v}" for k, v in wanted.items()], check=True,
                        stdout=subprocess.DEVNULL)
     subprocess.run(["ninja", "-C", build, "vantor"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build, "vantor"), build_floor(build, "floor.c", "floor")
 
+
+def build_floor(build, source_name, name):
+    """Builds bench/floor/<source_name> into <build>/floor/<name> unless it is
+    up to date; returns its path."""
     floor_dir = os.path.join(build, "floor")
     os.makedirs(floor_dir, exist_ok=True)
-    floor_source = os.path.join(HERE, "floor", "floor.c")
-    floor = os.path.join(floor_dir, "floor")
+    floor_source = os.path.join(HERE, "floor", source_name)
+    floor = os.path.join(floor_dir, name)
     if not os.path.exists(floor) or os.path.getmtime(floor) < os.path.getmtime(floor_source):
         flags = subprocess.run(["pkg-config", "--cflags", "--libs", "webkit2gtk-4.1", "gtk+-3.0"],
                                check=True, capture_output=True, text=True).stdout.split()
         subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-Werror", "-o", floor, floor_source]
                        + flags, check=True)
-    return os.path.join(build, "vantor"), floor
+    return floor
 
 
 # ---------------------------------------------------------------- one run
