@@ -23,8 +23,8 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppr
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: all build run test check test-plain test-sanitize test-fuzz fuzz bench deps deps-test \
-	deps-fuzz deps-bench clean install uninstall package deps-package
+.PHONY: all build run test check test-plain test-sanitize test-fuzz fuzz bench bench-many deps \
+	deps-test deps-fuzz deps-bench clean install uninstall package deps-package
 
 all: build
 
@@ -92,9 +92,14 @@ fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
 	fuzz/run.sh $(FUZZ_BUILD) $(or $(FUZZ_SECONDS),300) $(FUZZ_BUILD)/corpus
 
 # Start-up, first paint, memory and quit of the program against a bare WebKit
-# window; see bench/README.md.
+# window, then the memory and idle CPU of many web apps side by side (which
+# make bench-many measures alone); see bench/README.md.
 bench: deps-bench
 	/usr/bin/python3 bench/run.py
+	/usr/bin/python3 bench/many.py
+
+bench-many: deps-bench
+	/usr/bin/python3 bench/many.py
 
 # The program, its help page and pictures in PREFIX/lib/vantor, the link
 # PREFIX/bin/vantor, vantor-webapp, the desktop entry, the icon and the manual

@@ -1,6 +1,7 @@
-"""Processes as the benchmark sees them: the tree under a process, its
-proportional memory (PSS) from /proc/PID/smaps_rollup, whether the machine is
-quiet enough to start a measurement, and the processes left behind.
+"""Processes as the benchmark sees them: the tree under a process, the
+processes started with a given environment, its proportional memory (PSS)
+from /proc/PID/smaps_rollup, whether the machine is quiet enough to start a
+measurement, and the processes left behind.
 
 The benchmark makes itself a child subreaper, so that a process whose parent
 exits (a WebKit helper that outlives the program, say) is handed to the
@@ -60,6 +61,21 @@ def environ_of(pid):
     return {k.decode(errors="replace"): v.decode(errors="replace") for k, _, v in pairs}
 
 
+def label_of(pid):
+    """What a process is: the name of its executable (whatever name it was
+    started under), and for Chromium's helpers the kind their --type gives."""
+    try:
+        label = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+    except OSError:
+        label = name_of(pid)
+    # A process that rewrote its command line to show a title has it as one
+    # string, the arguments separated by spaces.
+    for argument in " ".join(cmdline_of(pid)).split()[1:]:
+        if argument.startswith("--type="):
+            return f"{label} {argument[len('--type='):]}"
+    return label
+
+
 def is_running(pid):
     """True while the process exists and is not a zombie."""
     fields = _stat_fields(pid)
@@ -89,6 +105,42 @@ def descendants(root, table=None):
             found.append(child)
             todo.append(child)
     return found
+
+
+def with_descendants(roots, table=None):
+    """The running processes among roots and every running process below them."""
+    table = parents() if table is None else table
+    children = {}
+    for pid, parent in table.items():
+        children.setdefault(parent, []).append(pid)
+    found = set()
+    todo = [pid for pid in roots if pid in table]
+    while todo:
+        pid = todo.pop()
+        if pid not in found:
+            found.add(pid)
+            todo.extend(children.get(pid, []))
+    return sorted(found)
+
+
+def with_environment(key, value, table=None):
+    """The running processes started with key=value in their environment,
+    wherever they sit in the process tree: what a process handed its work to,
+    or started and left, is found as well as its children."""
+    table = parents() if table is None else table
+    return sorted(pid for pid in table if environ_of(pid).get(key) == value)
+
+
+def session_processes(home, started=(), services=(), table=None):
+    """The processes of a session whose home folder is home: every running
+    process started with HOME=home in its environment, every one of started
+    still running, and every process below those, but for services. The
+    environment finds what a start handed its work to, or left running,
+    wherever it sits in the tree; the tree finds a process that wrote over its
+    environment (Chromium's do, to show their titles there)."""
+    table = parents() if table is None else table
+    roots = with_environment("HOME", home, table) + list(started)
+    return [pid for pid in with_descendants(roots, table) if pid not in services]
 
 
 def tree(root):

@@ -21,7 +21,8 @@ test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xl
 # Spell checking is tested in US English: its dictionary.
 test+=(hunspell-en-us)
 
-bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk)
+# The many-apps scenario sets the program beside Chromium's app windows.
+bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk chromium)
 
 case "${1:-build}" in
     build) wanted=("${build[@]}") ;;
