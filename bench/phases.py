@@ -2,7 +2,7 @@
 moment of each step (seconds after exec) for each kind of run, as the screen
 and the page's own navigation timings tell it.
 
-    /usr/bin/python3 bench/phases.py [bench/results/FILE.json]   (default: the newest)
+    /usr/bin/python3 bench/phases.py [bench/results/FILE.json]   (default: the newest of run.py)
 """
 
 import json
@@ -34,14 +34,19 @@ def value(run, key):
 def main():
     if len(sys.argv) > 1:
         path = sys.argv[1]
+        with open(path) as f:
+            data = json.load(f)
     else:
+        # The newest results of run.py; many.py's lie beside them.
         folder = os.path.join(HERE, "results")
-        files = sorted(f for f in os.listdir(folder) if f.endswith(".json"))
-        if not files:
+        for name in sorted((f for f in os.listdir(folder) if f.endswith(".json")), reverse=True):
+            path = os.path.join(folder, name)
+            with open(path) as f:
+                data = json.load(f)
+            if "runs" in data:
+                break
+        else:
             sys.exit("no results yet: run bench/run.py first")
-        path = os.path.join(folder, files[-1])
-    with open(path) as f:
-        data = json.load(f)
     groups = {}
     for run in data["runs"]:
         name = run["kind"] + (" held" if run.get("held_update_check") else "")
