@@ -13,7 +13,7 @@ status=0
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.c')
 if ! clang-format --dry-run --Werror "${sources[@]}" 2>/tmp/check-tree.$$; then
     echo "check-tree: not formatted as .clang-format says (clang-format -i FILE):" >&2
-    grep -o '^[^:]*' /tmp/check-tree.$$ | sort -u >&2
+    grep -oE '^[^ :]+\.(c|cpp|h):' /tmp/check-tree.$$ | tr -d : | sort -u >&2
     status=1
 fi
 rm -f /tmp/check-tree.$$

@@ -33,62 +33,59 @@
 #include <webkit2/webkit2.h>
 
 typedef struct {
-    const char *data_folder;
+    const char* data_folder;
     gboolean sandbox;
     gboolean document_viewer;
-    WebKitMemoryPressureSettings *web_pressure;
+    WebKitMemoryPressureSettings* web_pressure;
     int opened;
     int open;
 } Floor;
 
-static gboolean close_window(GtkAccelGroup *group, GObject *window, guint key,
-                             GdkModifierType mods, gpointer data) {
+static gboolean close_window(GtkAccelGroup* group, GObject* window, guint key, GdkModifierType mods,
+                             gpointer data) {
     (void)group, (void)key, (void)mods, (void)data;
     gtk_window_close(GTK_WINDOW(window));
     return TRUE;
 }
 
-static void window_destroyed(GtkWidget *window, Floor *floor) {
+static void window_destroyed(GtkWidget* window, Floor* floor) {
     (void)window;
-    if (--floor->open == 0)
-        gtk_main_quit();
+    if (--floor->open == 0) gtk_main_quit();
 }
 
-static WebKitWebContext *new_context(Floor *floor, int number) {
+static WebKitWebContext* new_context(Floor* floor, int number) {
     char name[16];
     g_snprintf(name, sizeof name, "%d", number);
-    char *data = g_build_filename(floor->data_folder, name, "data", NULL);
-    char *cache = g_build_filename(floor->data_folder, name, "cache", NULL);
-    WebKitWebsiteDataManager *manager = webkit_website_data_manager_new(
+    char* data = g_build_filename(floor->data_folder, name, "data", NULL);
+    char* cache = g_build_filename(floor->data_folder, name, "cache", NULL);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data, "base-cache-directory", cache, NULL);
-    WebKitWebContext *context =
-        floor->web_pressure
-            ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
-                           "memory-pressure-settings", floor->web_pressure, NULL)
-            : webkit_web_context_new_with_website_data_manager(manager);
+    WebKitWebContext* context =
+        floor->web_pressure ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                           "memory-pressure-settings", floor->web_pressure, NULL)
+                            : webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     g_free(data);
     g_free(cache);
-    if (floor->sandbox)
-        webkit_web_context_set_sandbox_enabled(context, TRUE);
+    if (floor->sandbox) webkit_web_context_set_sandbox_enabled(context, TRUE);
     if (floor->document_viewer)
         webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     return context;
 }
 
-static void open_window(Floor *floor, const char *url, const int place[4]) {
-    WebKitWebContext *context = new_context(floor, ++floor->opened);
-    GtkWidget *view = webkit_web_view_new_with_context(context);
+static void open_window(Floor* floor, const char* url, const int place[4]) {
+    WebKitWebContext* context = new_context(floor, ++floor->opened);
+    GtkWidget* view = webkit_web_view_new_with_context(context);
     /* The view holds its context; the window holds the view. */
     g_object_unref(context);
 
-    GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "floor");
     gtk_window_set_default_size(GTK_WINDOW(window), place[2], place[3]);
     gtk_window_move(GTK_WINDOW(window), place[0], place[1]);
     g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), floor);
 
-    GtkAccelGroup *accels = gtk_accel_group_new();
+    GtkAccelGroup* accels = gtk_accel_group_new();
     gtk_accel_group_connect(accels, GDK_KEY_w, GDK_CONTROL_MASK, 0,
                             g_cclosure_new(G_CALLBACK(close_window), NULL, NULL));
     gtk_window_add_accel_group(GTK_WINDOW(window), accels);
@@ -101,13 +98,13 @@ static void open_window(Floor *floor, const char *url, const int place[4]) {
     floor->open++;
 }
 
-static gboolean read_line(GIOChannel *input, GIOCondition condition, gpointer data) {
-    Floor *floor = data;
+static gboolean read_line(GIOChannel* input, GIOCondition condition, gpointer data) {
+    Floor* floor = data;
     (void)condition;
-    char *line = NULL;
+    char* line = NULL;
     GIOStatus status = g_io_channel_read_line(input, &line, NULL, NULL, NULL);
     if (status == G_IO_STATUS_NORMAL) {
-        char **fields = g_strsplit_set(g_strstrip(line), " \t", -1);
+        char** fields = g_strsplit_set(g_strstrip(line), " \t", -1);
         int place[4] = {0, 45, 960, 640};
         if (fields[0] && *fields[0]) {
             for (int i = 0; i < 4 && fields[i + 1]; i++)
@@ -119,17 +116,15 @@ static gboolean read_line(GIOChannel *input, GIOCondition condition, gpointer da
         return TRUE;
     }
     g_free(line);
-    if (status == G_IO_STATUS_AGAIN)
-        return TRUE;
-    if (floor->open == 0)
-        gtk_main_quit();
+    if (status == G_IO_STATUS_AGAIN) return TRUE;
+    if (floor->open == 0) gtk_main_quit();
     return FALSE;
 }
 
 /* Settings under which a process counts as under pressure from a tenth of
  * limit_mib on, checked every second, and is never killed. */
-static WebKitMemoryPressureSettings *pressure_settings(guint limit_mib) {
-    WebKitMemoryPressureSettings *settings = webkit_memory_pressure_settings_new();
+static WebKitMemoryPressureSettings* pressure_settings(guint limit_mib) {
+    WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, limit_mib);
     webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.1);
     webkit_memory_pressure_settings_set_strict_threshold(settings, 0.2);
@@ -138,11 +133,11 @@ static WebKitMemoryPressureSettings *pressure_settings(guint limit_mib) {
     return settings;
 }
 
-static guint number_after(const char *argument, const char *prefix) {
+static guint number_after(const char* argument, const char* prefix) {
     return (guint)atoi(argument + strlen(prefix));
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     Floor floor = {0};
     guint network_limit = 0, web_limit = 0;
     gboolean unknown = FALSE;
@@ -162,9 +157,10 @@ int main(int argc, char **argv) {
             unknown = TRUE;
     }
     if (floor.data_folder == NULL || unknown) {
-        g_printerr("usage: floor-one-process DATA_FOLDER [--sandbox] "
-                   "[--cache-model=document-viewer] [--network-memory-limit=MIB] "
-                   "[--web-memory-limit=MIB]\n");
+        g_printerr(
+            "usage: floor-one-process DATA_FOLDER [--sandbox] "
+            "[--cache-model=document-viewer] [--network-memory-limit=MIB] "
+            "[--web-memory-limit=MIB]\n");
         return 2;
     }
 
@@ -172,19 +168,17 @@ int main(int argc, char **argv) {
     if (network_limit > 0) {
         /* Applies to the network processes started after it: set before the
          * first data manager exists. WebKit keeps a copy. */
-        WebKitMemoryPressureSettings *settings = pressure_settings(network_limit);
+        WebKitMemoryPressureSettings* settings = pressure_settings(network_limit);
         webkit_website_data_manager_set_memory_pressure_settings(settings);
         webkit_memory_pressure_settings_free(settings);
     }
-    if (web_limit > 0)
-        floor.web_pressure = pressure_settings(web_limit);
+    if (web_limit > 0) floor.web_pressure = pressure_settings(web_limit);
 
-    GIOChannel *input = g_io_channel_unix_new(0);
+    GIOChannel* input = g_io_channel_unix_new(0);
     g_io_add_watch(input, G_IO_IN | G_IO_HUP | G_IO_ERR, read_line, &floor);
 
     gtk_main();
     g_io_channel_unref(input);
-    if (floor.web_pressure)
-        webkit_memory_pressure_settings_free(floor.web_pressure);
+    if (floor.web_pressure) webkit_memory_pressure_settings_free(floor.web_pressure);
     return 0;
 }
