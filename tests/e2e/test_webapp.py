@@ -140,7 +140,7 @@ class WebAppCommand(unittest.TestCase):
         screen.close_window(window)
         wait_gone(pid)
 
-    def test_web_apps_side_by_side_are_apart_and_one_web_app_runs_twice(self):
+    def test_web_apps_side_by_side_are_apart_in_one_program_and_one_web_app_runs_twice(self):
         server = Server()
         self.addCleanup(server.stop)
         server.serve("/", "<title>home</title>")
@@ -157,7 +157,8 @@ class WebAppCommand(unittest.TestCase):
         self.pids += [screen.pid(window) for window in windows]
         self.assertEqual([window.get_wm_class() for window in windows],
                          [("Mail", "Mail"), ("Mail", "Mail"), ("Chat", "Chat")])
-        self.assertEqual(len(set(self.pids)), 3, "three programs, none handed over to another")
+        self.assertEqual(len(set(self.pids)), 1,
+                         "one program runs them all: the later starts handed over to it")
 
     def test_an_icon_given_or_remembered_from_the_site_is_the_launchers(self):
         svg = os.path.join(self.home.path, "chat.svg")

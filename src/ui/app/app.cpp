@@ -1,31 +1,39 @@
 #include "app/app.h"
 
 #include <glibmm/main.h>
-#include <glibmm/miscutils.h>
-#include <gtkmm/messagedialog.h>
+#include <sigc++/adaptors/track_obj.h>
 
-#include "address.h"
-#include "dialogs/about_window.h"
-#include "dialogs/message_box.h"
-#include "dialogs/password_dialog.h"
-#include "dialogs/preferences_dialog.h"
-#include "launch_name.h"
-#include "password_record.h"
+#include <algorithm>
+#include <chrono>
+
 #include "system/appearance.h"
-#include "system/background.h"
-#include "system/config.h"
 #include "system/desktop_identity.h"
-#include "system/update_check.h"
-#include "version_text.h"
-#include "web/downloads.h"
+#include "system/host_link.h"
 #include "web/sandbox_check.h"
-#include "web/web_session.h"
-#include "web/web_view.h"
-#include "windows/main_window.h"
 #include "windows/menu_bar.h"
-#include "windows/popup_window.h"
 
 namespace vantor {
+
+namespace {
+
+// How long a start waits for the running process to take its launch before
+// it goes on alone: far longer than a process that runs takes to answer.
+constexpr std::chrono::milliseconds kHandOverPatience{2000};
+
+// The commands of the menus that the application carries out.
+constexpr const char* kCommands[] = {"about", "block-popups", "close-window", "help",
+                                     "preferences"};
+
+// The desktop's token of this launch, for the window that answers it.
+std::string launch_token() {
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = g_getenv(name);
+        if (token != nullptr && *token != '\0') return token;
+    }
+    return {};
+}
+
+}  // namespace
 
 Glib::RefPtr<App> App::create(Platform platform) {
     return Glib::RefPtr<App>(new App(std::move(platform)));
@@ -35,284 +43,147 @@ App::App(Platform platform)
     : Gtk::Application(Glib::ustring(), Gio::APPLICATION_NON_UNIQUE),
       platform_(std::move(platform)),
       pictures_(platform_.resource_dir) {
-    // Whether the pages can run in a sandbox is found out while the toolkit
-    // starts (a trial run of bubblewrap, when no earlier answer still holds):
-    // the web context waits for the answer only if it is not there yet.
-    start_sandbox_check(platform_.places.cache_dir);
     signal_shutdown().connect(sigc::mem_fun(*this, &App::on_shutdown));
-    actions_ = {
-        {"about", [this] { on_about(); }},
-        {"block-popups", [this] { on_block_popups(); }},
-        {"close-window", [this] { on_close_window(); }},
-        {"help", [this] { on_help(); }},
-        {"preferences", [this] { on_preferences(); }},
-    };
 }
 
-App::~App() = default;
+App::~App() {
+    host_.reset();
+    // The windows of the web apps go before the application they belong to.
+    web_apps_.clear();
+}
+
+const std::string& App::launch_name() const {
+    return first_ != nullptr ? first_->launch_name() : first_launch_name_;
+}
+
+const LaunchSettings& App::settings() const {
+    return first_ != nullptr ? first_->settings() : first_settings_;
+}
+
+bool App::popups_blocked() const {
+    return first_ != nullptr ? first_->popups_blocked() : first_popups_blocked_;
+}
+
+std::vector<WebApp*> App::web_apps() const {
+    std::vector<WebApp*> running;
+    for (const auto& web_app : web_apps_) {
+        if (!web_app->ended()) running.push_back(web_app.get());
+    }
+    return running;
+}
 
 int App::run() {
+    if (platform_.share_process) {
+        bus_ = session_bus();
+        if (bus_) {
+            host_bus_name_ = own_host_bus_name();
+            if (hand_over(bus_.get(), host_bus_name_, platform_.executable_path, launch_token(),
+                          kHandOverPatience))
+                return 0;
+        }
+    }
+    // Whether the pages can run in a sandbox is found out while the toolkit
+    // starts (a trial run of bubblewrap, when no earlier answer still holds):
+    // the web session waits for the answer only if it is not there yet.
+    start_sandbox_check(platform_.places.cache_dir);
+    first_ = &add_web_app(platform_.executable_path);
+    // The process's own name and class are its first web app's.
+    show_as_launch_name(first_->launch_name());
     // The page goes first: WebKit's processes start up and fetch it while the
     // application starts up and builds its window.
-    start_page();
+    first_->start();
     return Gtk::Application::run();
 }
 
-void App::start_page() {
-    launch_name_ = vantor::launch_name(platform_.executable_path);
-    // Before the first window, which takes it from here.
-    show_as_launch_name(launch_name_);
-    store_ = PreferencesStore(LaunchFiles(platform_.places, launch_name_).preferences);
-    read_preferences();
-    starting_page_ = new_page();
+WebApp& App::add_web_app(const std::string& executable_path) {
+    web_apps_.push_back(std::make_unique<WebApp>(*this, platform_, pictures_, executable_path));
+    auto& web_app = *web_apps_.back();
+    web_app.signal_last_window_closed().connect(
+        [this, &web_app] { on_last_window_closed(web_app); });
+    return web_app;
 }
 
-std::unique_ptr<WebView> App::new_page() {
-    auto view = web_session().new_view();
-    view->show_address(settings_.address, launch_name_);
-    return view;
+WebApp& App::open(const std::string& executable_path, const std::string& startup_id) {
+    auto& web_app = add_web_app(executable_path);
+    web_app.start();
+    web_app.show(startup_id);
+    return web_app;
 }
 
 void App::on_activate() {
     Gtk::Application::on_activate();
-    // The application's commands work from every window of the program (the
-    // About window in front, say), their shortcuts too.
-    for (const auto& [action, handler] : actions_)
-        add_action(action, handler);
+    // The commands work from every window of the program (the About window
+    // in front, say), their shortcuts too; each goes to the web app in front.
+    for (const char* command : kCommands) {
+        add_action(command, [this, action = std::string(command)] {
+            if (auto* web_app = current_web_app()) web_app->carry_out(action);
+        });
+    }
     for (const auto& entry : kMenuTable) {
-        if (!entry.shortcut.empty() && actions_.count(entry.action) > 0)
+        const auto is_command = [&entry](const char* command) { return entry.action == command; };
+        if (!entry.shortcut.empty() &&
+            std::any_of(std::begin(kCommands), std::end(kCommands), is_command))
             set_accels_for_action("app." + std::string(entry.action),
                                   {accelerator_name(entry.shortcut)});
     }
-
-    auto& window = main_window();
     // Windows without an icon of their own show the program's; set before
     // the first one is drawn.
     use_program_icon(platform_.resource_dir);
     // Asked once the page's load is under way, and still before the window
     // is first drawn: the answer comes back through the main loop.
     follow_desktop_appearance();
-    window.show();
-    if (read_failed_) report_write_failure(false);
-    // The check waits until the window is on screen, so its page loads first.
-    window.signal_map_event().connect(
-        [this](GdkEventAny*) {
-            start_update_check();
-            return false;
+    if (first_ != nullptr) first_->show();
+    // Later starts are taken once the first window is on its way.
+    if (bus_) Glib::signal_idle().connect_once(sigc::mem_fun(*this, &App::become_host));
+}
+
+void App::become_host() {
+    if (host_ || web_apps().empty()) return;
+    host_ = std::make_unique<HostService>(
+        bus_.get(), host_bus_name_,
+        [this](const std::string& executable_path, const std::string& startup_id) {
+            open(executable_path, startup_id);
+        });
+}
+
+WebApp* App::current_web_app() const {
+    const auto running = web_apps();
+    if (running.empty()) return nullptr;
+    if (const auto* active = const_cast<App*>(this)->get_active_window()) {
+        for (auto* web_app : running) {
+            if (web_app->owns(*active)) return web_app;
+        }
+    }
+    return running.back();
+}
+
+void App::on_last_window_closed(WebApp& web_app) {
+    if (web_app.ended()) return;
+    const bool last = web_apps().size() == 1;
+    // A start from now on runs a process of its own: this one is ending.
+    if (last) host_.reset();
+    end_web_app(web_app, last);
+    // Its windows go once their hide signals have returned; then it goes.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, gone = &web_app] {
+            std::erase_if(web_apps_, [gone](const auto& each) { return each.get() == gone; });
         },
-        true);
+        *this));
+}
+
+void App::end_web_app(WebApp& web_app, bool process_ending) {
+    web_app.end(process_ending);
+    if (&web_app != first_) return;
+    first_launch_name_ = web_app.launch_name();
+    first_settings_ = web_app.settings();
+    first_popups_blocked_ = web_app.popups_blocked();
+    first_ = nullptr;
 }
 
 void App::on_shutdown() {
-    quitting_ = true;
-    // Running downloads stop and their partial files go; nothing waits for them.
-    if (web_session_) web_session_->downloads().cancel_all();
-    // The program ends now, whatever the version check is waiting for.
-    update_check_.reset();
-    // A save whose password is still being hashed finishes first: it is the
-    // user's last change and must reach the file. The main loop has ended, so
-    // this loop is the only one left to bring the result back.
-    while (saves_in_progress_ > 0)
-        g_main_context_iteration(nullptr, true);
-    write_preferences();
-}
-
-bool App::handles(std::string_view action) const {
-    return actions_.count(action) > 0;
-}
-
-void App::carry_out(const std::string& action) {
-    if (const auto found = actions_.find(action); found != actions_.end()) found->second();
-}
-
-template <typename W>
-W& App::keep_in_front(std::unique_ptr<W> window, W*& slot) {
-    auto& kept = windows_.keep(std::move(window), slot);
-    if (main_window_ != nullptr) kept.set_transient_for(*main_window_);
-    return kept;
-}
-
-MainWindow& App::main_window() {
-    if (main_window_ == nullptr) {
-        // The page is asked for before the window around it is built: the
-        // web process starts up while the menus and the window take shape.
-        auto view = starting_page_ ? std::move(starting_page_) : new_page();
-        auto& window = windows_.keep(std::make_unique<MainWindow>(static_cast<WindowHost&>(*this),
-                                                                  web_session(), std::move(view)),
-                                     main_window_);
-        window.take_address(settings_.address);
-        window.place(settings_.window);
-        window.signal_resized().connect(
-            [this](const WindowGeometry& geometry) { settings_.window = geometry; });
-        // A main window built again shows the switch as it stands.
-        window.menu_bar().show_checked("block-popups", popups_blocked_);
-    }
-    return *main_window_;
-}
-
-WebSession& App::web_session() {
-    if (!web_session_) {
-        web_session_ = std::make_unique<WebSession>(LaunchFiles(platform_.places, launch_name_),
-                                                    platform_.places.download_dir, launch_name_,
-                                                    platform_.open_uri);
-    }
-    return *web_session_;
-}
-
-void App::open_outside(const std::string& uri) {
-    platform_.open_uri(uri);
-}
-
-WebView* App::popup_for(WebView& opener, bool user_gesture) {
-    if (popups_blocked_ && !user_gesture) return nullptr;
-    auto& popup = windows_.keep(
-        std::make_unique<PopupWindow>(static_cast<WindowHost&>(*this), web_session(), opener));
-    return &popup.view();
-}
-
-void App::start_update_check() {
-    if (update_check_) return;  // once per run
-    update_check_ = std::make_unique<UpdateCheck>(
-        platform_.update_site, [this](std::string body) { on_version_file(body); });
-}
-
-void App::on_version_file(const std::string& body) {
-    const auto remote = remote_version_text(body);
-    if (!is_newer_version(remote, kShortVersion)) return;
-    auto& question = keep_in_front(
-        std::make_unique<MessageBox>(pictures_.message_icon(), update_question(remote),
-                                     MessageBox::Buttons::OkCancel),
-        update_question_);
-    question.signal_answered().connect([this](MessageBox::Answer answer) {
-        if (answer == MessageBox::Answer::Ok) open_download_page();
-    });
-    question.show_modal();
-}
-
-void App::open_download_page() {
-    platform_.open_uri(platform_.update_site + std::string(kDownloadPagePath));
-}
-
-void App::on_about() {
-    if (about_window_ == nullptr) {
-        auto& about =
-            keep_in_front(std::make_unique<AboutWindow>(pictures_.about_picture()), about_window_);
-        about.signal_website_clicked().connect(sigc::mem_fun(*this, &App::open_download_page));
-        about.show();
-    }
-    about_window_->present();
-}
-
-void App::on_help() {
-    platform_.open_uri(file_address(Glib::build_filename(platform_.resource_dir, "vantor.html")));
-}
-
-void App::on_close_window() {
-    // Closes the frontmost visible page window, never a dialog.
-    for (auto* window : get_windows()) {
-        if (dynamic_cast<DocumentWindow*>(window) != nullptr && window->get_visible()) {
-            window->close();
-            break;
-        }
-    }
-    if (get_windows().empty()) quit();
-}
-
-void App::on_preferences() {
-    if (password_dialog_ != nullptr) {  // the prompt is up already, waiting for its answer
-        password_dialog_->present();
-        return;
-    }
-    if (settings_.password_record.empty()) {
-        show_preferences("");
-        return;
-    }
-    auto& prompt = keep_in_front(std::make_unique<PasswordDialog>(settings_.password_record),
-                                 password_dialog_);
-    prompt.signal_answered().connect([this](std::optional<std::string> password) {
-        if (password) show_preferences(*password);
-    });
-    prompt.show_modal();
-}
-
-void App::show_preferences(const std::string& typed_password) {
-    if (preferences_dialog_ == nullptr) {
-        auto& dialog =
-            keep_in_front(std::make_unique<PreferencesDialog>(settings_.address, typed_password),
-                          preferences_dialog_);
-        dialog.signal_saved().connect(sigc::mem_fun(*this, &App::on_preferences_saved));
-        dialog.show();
-    }
-    preferences_dialog_->present();
-}
-
-void App::on_block_popups() {
-    popups_blocked_ = !popups_blocked_;
-    if (main_window_ != nullptr)
-        main_window_->menu_bar().show_checked("block-popups", popups_blocked_);
-}
-
-void App::on_preferences_saved(const PreferencesChange& change) {
-    settings_.address = change.address;
-    if (!change.new_password || change.new_password->empty()) {
-        if (change.new_password) settings_.password_record.clear();
-        commit_preferences();
-        return;
-    }
-    // Hashing takes a noticeable moment: it runs aside, and the new address
-    // and password are written and shown together once it is done.
-    ++saves_in_progress_;
-    run_in_background<std::string>(
-        [password = *change.new_password] { return make_password_record(password); },
-        sigc::mem_fun(*this, &App::on_password_record_made));
-}
-
-void App::on_password_record_made(std::string record) {
-    --saves_in_progress_;
-    settings_.password_record = std::move(record);
-    if (!quitting_) commit_preferences();
-}
-
-void App::commit_preferences() {
-    write_preferences();
-    // After the main window was closed while the dialog stayed open, the
-    // address comes back in a new main window, which loads it as it is built.
-    const bool was_open = main_window_ != nullptr;
-    auto& window = main_window();
-    if (was_open) window.show_address(settings_.address, launch_name_);
-    window.show();
-}
-
-void App::read_preferences() {
-    const auto file = store_.read();
-    read_failed_ = !file.ok;
-    settings_ = LaunchSettings::read(file.text, launch_name_);
-}
-
-void App::write_preferences() {
-    if (!store_.write(settings_.write(launch_name_))) report_write_failure(quitting_);
-}
-
-void App::report_write_failure(bool wait) {
-    auto* dialog = new Gtk::MessageDialog(kPreferencesWriteFailed, false, Gtk::MESSAGE_WARNING,
-                                          Gtk::BUTTONS_OK, true);
-    if (main_window_ != nullptr) dialog->set_transient_for(*main_window_);
-    if (wait) {
-        // The program is quitting: its main loop has ended and nothing else is
-        // on screen, so the message runs a loop of its own until the user has
-        // read it.
-        dialog->run();
-        delete dialog;
-        return;
-    }
-    dialog->signal_response().connect([dialog](int) {
-        dialog->hide();
-        Glib::signal_idle().connect_once([dialog] { delete dialog; });
-    });
-    // Shown once the events already queued have run. The message is modal, and
-    // while a modal window is up GTK drops a close asked of any other window:
-    // the Preferences dialog, whose Save led here, would stay on screen.
-    Glib::signal_idle().connect_once([dialog] { dialog->show(); });
+    host_.reset();
+    for (auto* web_app : web_apps())
+        end_web_app(*web_app, true);
 }
 
 }  // namespace vantor

@@ -1,11 +1,13 @@
-// The application's windows for as long as they are on screen. A kept window
+// The windows of one web app for as long as they are on screen. A kept window
 // belongs to the application from the moment it is kept; once it hides it is
 // destroyed (after its hide signal has returned, never inside it), and a slot
-// that named it is emptied then, so the next use builds a new one.
+// that named it is emptied then, so the next use builds a new one. When the
+// last kept window hides, signal_emptied() says so.
 #pragma once
 
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
+#include <sigc++/signal.h>
 #include <sigc++/trackable.h>
 
 #include <functional>
@@ -16,7 +18,10 @@ namespace vantor {
 
 class ShownWindows : public sigc::trackable {
   public:
-    explicit ShownWindows(Gtk::Application& application) : application_(application) {}
+    // prepare is done to every window as it is kept, before it is first shown.
+    explicit ShownWindows(Gtk::Application& application,
+                          std::function<void(Gtk::Window&)> prepare = {})
+        : application_(application), prepare_(std::move(prepare)) {}
     // Destroys the windows still kept, without treating them as closed.
     ~ShownWindows();
     ShownWindows(const ShownWindows&) = delete;
@@ -38,6 +43,12 @@ class ShownWindows : public sigc::trackable {
         return *slot;
     }
 
+    // Whether the window is kept here and on screen.
+    bool holds(const Gtk::Window& window) const;
+    bool empty() const { return shown_.empty(); }
+    // The last window kept here hid.
+    sigc::signal<void()>& signal_emptied() { return emptied_; }
+
   private:
     void keep_window(std::unique_ptr<Gtk::Window> window, std::function<void()> on_hidden);
 
@@ -47,8 +58,10 @@ class ShownWindows : public sigc::trackable {
     };
 
     Gtk::Application& application_;
+    std::function<void(Gtk::Window&)> prepare_;
     std::vector<Kept> shown_;
     std::vector<std::unique_ptr<Gtk::Window>> closed_;  // until their hide signal has returned
+    sigc::signal<void()> emptied_;
 };
 
 }  // namespace vantor

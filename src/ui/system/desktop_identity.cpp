@@ -15,6 +15,16 @@ void show_as_launch_name(const std::string& launch) {
     gdk_set_program_class(launch.c_str());
 }
 
+void show_as_launch_name(Gtk::Window& window, const std::string& launch) {
+    if (launch.empty()) return;
+    // GTK keeps one class for every window of a program; a window may still
+    // carry a class of its own, which is what several web apps in one process
+    // need.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(window.gobj(), launch.c_str(), launch.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 std::vector<Glib::RefPtr<Gdk::Pixbuf>> program_icons(const std::string& resource_dir) {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
     for (const char* file : {"vntr064.png", "vntr064@2x.png"}) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <gdkmm/pixbuf.h>
+#include <gtkmm/window.h>
 
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ namespace vantor {
 // Makes the launch name the program's name and its windows' class (both
 // parts of WM_CLASS); windows made from now on carry it.
 void show_as_launch_name(const std::string& launch);
+
+// Gives one window the launch name as its class (both parts of WM_CLASS), so
+// that windows of several web apps in one process each show as their own.
+// Before the window is first shown.
+void show_as_launch_name(Gtk::Window& window, const std::string& launch);
 
 // The program's picture at the sizes a window icon needs, read from the image
 // files beside the executable (vntr064.png and its double-sized twin); empty

@@ -38,6 +38,7 @@ Platform Platform::from_system(const char* argv0) {
     platform.resource_dir = Glib::path_get_dirname(self_exe());
     platform.places = UserPlaces::of_user();
     platform.update_site = kUpdateSite;
+    platform.share_process = true;
     platform.open_uri = [](const std::string& uri) {
         try {
             Gio::AppInfo::launch_default_for_uri(uri);
