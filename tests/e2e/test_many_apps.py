@@ -7,6 +7,7 @@ the next start, and a start in another environment gets a program of its own."""
 
 import os
 import signal
+import subprocess
 import time
 import unittest
 
@@ -58,6 +59,27 @@ class ManyApps(unittest.TestCase):
         self.pids.append(self.screen.pid(window))
         return window
 
+    def wait_until_host(self, pid):
+        """Until the program pid answers later starts: it takes the bus name
+        once its first window is on its way, not before."""
+        def owner():
+            listing = subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                 "--object-path", "/org/freedesktop/DBus",
+                 "--method", "org.freedesktop.DBus.ListNames"],
+                capture_output=True, text=True, check=True).stdout
+            for name in listing.replace("'", " ").replace(",", " ").split():
+                if name.startswith("org.vantor.Host."):
+                    answer = subprocess.run(
+                        ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+                         "--object-path", "/org/freedesktop/DBus", "--method",
+                         "org.freedesktop.DBus.GetConnectionUnixProcessID", name],
+                        capture_output=True, text=True).stdout
+                    if f" {pid}," in answer:
+                        return True
+            return None
+        wait_for(owner, timeout=60, what=f"program {pid} to take later starts")
+
     def prefs(self, name):
         return self.home.read_prefs(f"vntr_{name.lower()}.ini")
 
@@ -65,6 +87,7 @@ class ManyApps(unittest.TestCase):
         alpha = self.start("Alpha")
         host = self.screen.pid(self.window_of("Alpha"))
         self.assertEqual(host, alpha.process.pid)
+        self.wait_until_host(host)
         for name in ("Beta", "Gamma"):
             later = self.start(name)
             self.assertEqual(later.wait(timeout=30), 0, "the start hands over and ends")
@@ -88,6 +111,7 @@ class ManyApps(unittest.TestCase):
     def test_a_host_that_hangs_or_dies_never_keeps_a_start_from_its_window(self):
         alpha = self.start("Alpha")
         host = self.screen.pid(self.window_of("Alpha"))
+        self.wait_until_host(host)
         os.kill(host, signal.SIGSTOP)
         began = time.monotonic()
         beta = self.start("Beta")
@@ -108,6 +132,7 @@ class ManyApps(unittest.TestCase):
         gamma = self.start("Gamma")
         new_host = self.screen.pid(self.window_of("Gamma"))
         self.assertEqual(new_host, gamma.process.pid)
+        self.wait_until_host(new_host)
         again = self.start("Alpha")
         self.assertEqual(again.wait(timeout=30), 0)
         self.assertEqual(self.screen.pid(self.window_of("Alpha")), new_host)
