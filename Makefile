@@ -23,7 +23,7 @@ SANITIZER_ENV := LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppr
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 
-.PHONY: all build run test check test-plain test-sanitize test-fuzz fuzz bench bench-many deps \
+.PHONY: all build run test check test-plain test-plain-gui test-sanitize test-fuzz fuzz bench bench-many deps \
 	deps-test deps-fuzz deps-bench clean install uninstall package deps-package
 
 all: build
@@ -59,9 +59,12 @@ run: build
 	$(BUILD)/vantor
 
 # The layout of the tree first (formatting, the folders' one-way includes);
-# then every test, once as built and once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; a sanitizer report fails the run. Then a short
-# fuzz pass over the rules library.
+# then every test once: the rules' unit tests in the build as users get it and
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the GUI and
+# end-to-end tests under the sanitizers alone (a sanitizer report fails the
+# run), the install and the package from the build as users get it. Then a
+# short fuzz pass over the rules library. The GUI tests of the plain build run
+# with make test-plain-gui.
 test: deps-test
 	$(MAKE) --no-print-directory check test-plain test-sanitize test-fuzz
 
@@ -70,12 +73,16 @@ check:
 
 test-plain: $(BUILD)/build.ninja
 	cmake --build $(BUILD)
-	$(CTEST) --test-dir $(BUILD)
+	$(CTEST) --test-dir $(BUILD) -L 'unit|plain|bench'
+
+test-plain-gui: $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+	$(CTEST) --test-dir $(BUILD) -LE 'unit|plain|bench'
 
 test-sanitize: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD)
 	$(SANITIZER_ENV) $(ASAN_BUILD)/tests/unit_tests --gtest_brief=1
-	$(SANITIZER_ENV) $(CTEST) --test-dir $(ASAN_BUILD) -LE unit
+	$(SANITIZER_ENV) $(CTEST) --test-dir $(ASAN_BUILD) -LE 'unit|plain|bench'
 
 # The committed seeds of every fuzz target, then FUZZ_SECONDS (default 5) of
 # fuzzing each; the inputs it adds are dropped at the next run.
