@@ -1,5 +1,7 @@
 #include "site_permissions.h"
 
+#include <algorithm>
+
 #include "text.h"
 
 namespace vantor {
@@ -17,6 +19,7 @@ constexpr KindKey kKeys[] = {
     {Permission::Microphone, "microphone"},
     {Permission::Location, "location"},
     {Permission::Screen, "screen"},
+    {Permission::Downloads, "downloads"},
 };
 
 constexpr std::string_view kAllow = "allow";
@@ -139,6 +142,7 @@ std::string permission_question(std::string_view site, const std::vector<Permiss
     }
     if (asks(Permission::Location)) wants.emplace_back("know your location");
     if (asks(Permission::Screen)) wants.emplace_back("share your screen");
+    if (asks(Permission::Downloads)) wants.emplace_back("download several files");
 
     std::string question(site);
     if (wants.empty()) return question + " asks for a permission";
@@ -148,6 +152,14 @@ std::string permission_question(std::string_view site, const std::vector<Permiss
         question += wants[i];
     }
     return question;
+}
+
+std::string_view refusal_word(const std::vector<Permission>& kinds) {
+    const bool downloads_alone =
+        !kinds.empty() && std::all_of(kinds.begin(), kinds.end(), [](Permission kind) {
+            return kind == Permission::Downloads;
+        });
+    return downloads_alone ? "Block" : "Deny";
 }
 
 SiteAnswers::SiteAnswers() : SiteAnswers(g_key_file_new()) {

@@ -26,15 +26,17 @@ namespace vantor {
 // The name of the file in the launch name's web data folder.
 inline constexpr const char* kSitePermissionsFile = "permissions.ini";
 
-// The kinds of permission a page may ask for and the user answers.
-enum class Permission { Notifications, Camera, Microphone, Location, Screen };
+// The kinds of permission a page may ask for and the user answers. Downloads
+// stands for the files a page starts downloading after its first without the
+// user's click or key (automatic downloads).
+enum class Permission { Notifications, Camera, Microphone, Location, Screen, Downloads };
 
 inline constexpr Permission kPermissions[] = {Permission::Notifications, Permission::Camera,
-                                              Permission::Microphone, Permission::Location,
-                                              Permission::Screen};
+                                              Permission::Microphone,    Permission::Location,
+                                              Permission::Screen,        Permission::Downloads};
 
 // The key of a kind in the file: "notifications", "camera", "microphone",
-// "location" or "screen".
+// "location", "screen" or "downloads".
 std::string_view permission_key(Permission kind);
 // The kind a key names; nullopt for any other text.
 std::optional<Permission> permission_named(std::string_view key);
@@ -53,8 +55,13 @@ std::string site_name(std::string_view origin);
 
 // The question that asks the user about kinds of one site, in plain words:
 // "mail.example.org wants to show notifications", "... wants to use your camera
-// and microphone". Kinds are named in the order of kPermissions.
+// and microphone", "... wants to download several files". Kinds are named in
+// the order of kPermissions.
 std::string permission_question(std::string_view site, const std::vector<Permission>& kinds);
+
+// The word of the answer that refuses the question: "Block" for downloads
+// alone, as browsers word it, "Deny" otherwise.
+std::string_view refusal_word(const std::vector<Permission>& kinds);
 
 enum class Answer { Undecided, Allow, Deny };
 

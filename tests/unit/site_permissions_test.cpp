@@ -102,8 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {Permission::Location, Permission::Notifications, Permission::Camera},
                      "mail.example.org wants to show notifications, use your camera and know "
                      "your location"},
+        QuestionCase{"Downloads",
+                     {Permission::Downloads},
+                     "mail.example.org wants to download several files"},
         QuestionCase{"Nothing", {}, "mail.example.org asks for a permission"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuestionToTheUser, IsRefusedWithBlockForDownloadsAloneAsBrowsersWordIt) {
+    EXPECT_EQ(refusal_word({Permission::Downloads}), "Block");
+    EXPECT_EQ(refusal_word({Permission::Location}), "Deny");
+    EXPECT_EQ(refusal_word({Permission::Camera, Permission::Microphone}), "Deny");
+}
 
 TEST(PermissionKeys, EveryKindHasItsOwnKeyAndNothingElseIsAKind) {
     std::vector<std::string_view> keys;
