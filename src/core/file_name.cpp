@@ -122,9 +122,21 @@ std::string next_free_name(std::string_view name,
     return {};
 }
 
+namespace {
+constexpr std::string_view kPartialSuffix = ".part";
+}
+
 std::string partial_file_name(std::string_view name) {
-    constexpr std::string_view kSuffix = ".part";
-    return concat({".", fit(name, kMaxPartialBytes - 1 - kSuffix.size()), kSuffix});
+    return concat({".", fit(name, kMaxPartialBytes - 1 - kPartialSuffix.size()), kPartialSuffix});
+}
+
+bool is_partial_file_name(std::string_view name) {
+    if (name.size() <= 1 + kPartialSuffix.size() || name.size() > kMaxPartialBytes ||
+        name.front() != '.' || !name.ends_with(kPartialSuffix))
+        return false;
+    // The name inside is one safe_file_name() gives.
+    const auto inner = name.substr(1, name.size() - 1 - kPartialSuffix.size());
+    return inner.find('/') == std::string_view::npos && inner.front() != '.';
 }
 
 }  // namespace vantor

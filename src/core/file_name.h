@@ -45,4 +45,8 @@ std::string next_free_name(std::string_view name,
 // so it never is a name that safe_file_name gives.
 std::string partial_file_name(std::string_view name);
 
+// Whether a name is one that partial_file_name() gives: what the next start
+// may take away from the download folder, never a name a finished file has.
+bool is_partial_file_name(std::string_view name);
+
 }  // namespace vantor

@@ -2,7 +2,7 @@
 // one visible file name inside the download folder (no path, no control
 // characters, no leading dot, at most 255 bytes, never empty), numbered
 // names never overwrite, and the name written to until a file is complete
-// is hidden and never one of the final names.
+// is hidden, never one of the final names, and told from every other name.
 #include <gtest/gtest.h>
 
 #include <glib.h>
@@ -125,6 +125,17 @@ TEST(PartialFileName, IsHiddenAndNeverAFinalName) {
     EXPECT_EQ(partial.front(), '.');
     EXPECT_TRUE(partial.ends_with(".part"));
     EXPECT_NE(safe_file_name(partial), partial) << "a site cannot suggest the hidden name";
+}
+
+// What the next start may take away from the download folder: the hidden
+// names the program writes to, nothing a user could have saved.
+TEST(PartialFileName, IsToldFromEveryOtherName) {
+    for (const std::string& name : {"report.pdf"s, "a"s, std::string(255, 'a'), "x (2).tar.gz"s})
+        EXPECT_TRUE(is_partial_file_name(partial_file_name(name))) << name;
+    for (const char* name : {"report.pdf", "report.pdf.part", ".part", "..part", ".hidden.partial",
+                             "..x.part", ".a/b.part", ""})
+        EXPECT_FALSE(is_partial_file_name(name)) << name;
+    EXPECT_FALSE(is_partial_file_name("." + std::string(250, 'a') + ".part")) << "longer than any";
 }
 
 }  // namespace
