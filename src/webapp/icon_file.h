@@ -1,6 +1,7 @@
-// The icon a user gives a web app: any image file that gdk-pixbuf reads
-// (PNG, JPEG, SVG, ICO, ...), brought to PNG at a size a launcher shows, so
-// the desktop entry points at one kind of file the desktop always reads.
+// The icon a user gives a web app: a PNG, JPEG, SVG, ICO or BMP picture,
+// read at the size a launcher shows (picture.h: never decoded whole when it
+// is far larger) and brought to PNG, so the desktop entry points at one kind
+// of file the desktop always reads.
 #pragma once
 
 #include <string>
