@@ -86,6 +86,47 @@ std::optional<Status> apply(FileChanges& changes, std::ostream& errors) {
     return kFailed;
 }
 
+// Whether the folder holds an entry of exactly this name (letter case
+// included, whatever the file system makes of case) that is a link.
+bool holds_link_named(const std::string& folder, const std::string& name) {
+    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (const gchar* entry = g_dir_read_name(dir)) {
+        if (name == entry) {
+            found = g_file_test(path_in(folder, name).c_str(), G_FILE_TEST_IS_SYMLINK);
+            break;
+        }
+    }
+    g_dir_close(dir);
+    return found;
+}
+
+// The names of the web apps made here, as list_web_apps() finds them.
+std::vector<std::string> web_app_names(const std::string& links_dir) {
+    std::vector<std::string> names;
+    if (GDir* folder = g_dir_open(links_dir.c_str(), 0, nullptr)) {
+        while (const gchar* entry = g_dir_read_name(folder)) {
+            const std::string name = entry;
+            if (name.front() == '.') continue;  // a change in progress, not a web app
+            if (g_file_test(path_in(links_dir, name).c_str(), G_FILE_TEST_IS_SYMLINK))
+                names.push_back(name);
+        }
+        g_dir_close(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The Icon value of a desktop entry; empty when it has none.
+std::string entry_icon(const std::string& path) {
+    const GKeyFilePtr file(g_key_file_new());
+    if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_NONE, nullptr)) return {};
+    const GText icon(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
+                                           G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
+    return icon ? icon.get() : "";
+}
+
 }  // namespace
 
 WebAppPlaces WebAppPlaces::from_environment() {
@@ -153,17 +194,7 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
 }
 
 Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream& errors) {
-    std::vector<std::string> names;
-    if (GDir* folder = g_dir_open(places.user.links_dir.c_str(), 0, nullptr)) {
-        while (const gchar* entry = g_dir_read_name(folder)) {
-            const std::string name = entry;
-            if (name.front() == '.') continue;  // a change in progress, not a web app
-            if (g_file_test(path_in(places.user.links_dir, name).c_str(), G_FILE_TEST_IS_SYMLINK))
-                names.push_back(name);
-        }
-        g_dir_close(folder);
-    }
-    std::sort(names.begin(), names.end());
+    const auto names = web_app_names(places.user.links_dir);
     bool all_read = true;
     for (const auto& name : names) {
         const LaunchFiles files(places.user, name);
@@ -188,14 +219,37 @@ Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool 
     if (const auto problem = web_app_name_problem(name, places.user.links_dir))
         return say(errors, *problem, kBadInput);
     const LaunchFiles files(places.user, name);
-    FileChanges changes;
-    if (path_exists(files.link)) changes.remove(files.link);
-    if (path_exists(files.desktop_entry) && entry_starts(files.desktop_entry, files.link))
-        changes.remove(files.desktop_entry);
-    if (path_exists(files.given_icon)) changes.remove(files.given_icon);
-    const bool made = !changes.empty();
+    // A web app the command made under exactly this name: its link, or its
+    // desktop entry, which starts exactly that link. Another name that shares
+    // its application id (its entry's and icon's file names) or its folders
+    // (its letter case) is not this one, and nothing of it is touched.
+    const bool has_link = holds_link_named(places.user.links_dir, name);
+    const bool has_entry =
+        path_exists(files.desktop_entry) && entry_starts(files.desktop_entry, files.link);
+    if (!has_link && !has_entry)
+        return say(errors, "there is no web app named \"" + name + "\"", kBadInput);
 
-    bool settings_found = false;
+    if (purge) {
+        for (const auto& other : web_app_names(places.user.links_dir)) {
+            if (other == name) continue;
+            const LaunchFiles theirs(places.user, other);
+            if (theirs.preferences == files.preferences || theirs.settings == files.settings ||
+                theirs.web_data == files.web_data || theirs.web_cache == files.web_cache)
+                return say(errors,
+                           "the web app \"" + other + "\" shares the settings and web data of \"" +
+                               name + "\"; --purge would take them from it too",
+                           kBadInput);
+        }
+    }
+
+    FileChanges changes;
+    if (has_link) changes.remove(files.link);
+    if (has_entry) {
+        changes.remove(files.desktop_entry);
+        // The icon given to this web app is the one its own entry shows.
+        if (entry_icon(files.desktop_entry) == files.given_icon && path_exists(files.given_icon))
+            changes.remove(files.given_icon);
+    }
     if (purge) {
         const auto settings = read_regular_file(files.preferences, kLargestPreferencesFile);
         if (settings.outcome == FileText::Outcome::Unreadable)
@@ -203,22 +257,17 @@ Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool 
         if (settings.outcome == FileText::Outcome::Read) {
             auto lines = split_lines(settings.text);
             const auto found = find_records(lines, name);
-            settings_found = found.address || found.password;
             if (purge_records(lines, name)) {
                 changes.remove(files.preferences);
-            } else if (settings_found) {
+            } else if (found.address || found.password) {
                 changes.write(files.preferences, join_lines(lines), kPrivateFileMode);
             }
         }
+        if (path_exists(files.settings)) changes.remove(files.settings);
         for (const auto* folder : {&files.web_data, &files.web_cache}) {
-            if (path_exists(*folder)) {
-                changes.remove_tree(*folder);
-                settings_found = true;
-            }
+            if (path_exists(*folder)) changes.remove_tree(*folder);
         }
     }
-    if (!made && !settings_found)
-        return say(errors, "there is no web app named \"" + name + "\"", kBadInput);
 
     if (const auto failed = apply(changes, errors)) return *failed;
     update_desktop_database(places.user.applications_dir);

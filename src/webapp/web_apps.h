@@ -39,8 +39,12 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
 // One line per web app: its name, a tab, and the address it opens.
 Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream& errors);
 
-// Takes the web app's link and desktop entry away; with purge also its
-// records, web data and cache.
+// Takes the web app's link, desktop entry and given icon away; with purge also
+// its records, settings, web data and cache. Only what belongs to a web app
+// made here under exactly this name goes (its link, or an entry that starts
+// it): any other name is refused (kBadInput) and nothing changes, and so is a
+// purge while another web app shares the folders (a name that differs only
+// in letter case), which the message names.
 Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool purge,
                       std::ostream& out, std::ostream& errors);
 

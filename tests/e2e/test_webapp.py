@@ -4,7 +4,10 @@ in its place, mode 0600) and a desktop entry that desktop-file-validate
 accepts and that, started as a launcher starts it, opens the address in a
 window whose class is the name and whose icon becomes the site's; list shows
 what add made; remove keeps the settings so add brings the web app back, and
-remove --purge takes the records, web data and cache and nothing else; every
+remove --purge takes the records, web data and cache and nothing else; remove
+touches nothing of a name that is not a web app made here (another with the
+same application id or the same folders) and --purge nothing another web app
+shares; every
 bad input is one line on stderr, status 2 and no file changed; a write that
 fails says so and leaves every file as it was."""
 
@@ -221,6 +224,40 @@ class WebAppCommand(unittest.TestCase):
         self.add("Solo", "https://solo.example/")
         self.assertEqual(self.webapp("remove", "--purge", "Solo")[0], 0)
         self.assertFalse(os.path.exists(self.home.prefs_path("vntr_solo.ini")))
+
+    def test_remove_takes_only_what_belongs_to_the_named_web_app(self):
+        icon = os.path.join(self.home.path, "icon.png")
+        with open(icon, "wb") as f:
+            f.write(png_of((0, 0, 255), 16))
+        self.add("a_b", "https://ab.example/", "--icon", icon)
+        self.add("Mail", "https://mail.example/")
+        for root in (self.data, self.cache):
+            os.makedirs(os.path.join(root, "vantor/mail"))
+            with open(os.path.join(root, "vantor/mail/cookies"), "wb") as f:
+                f.write(b"Mail's login")
+        before = snapshot(self.home.path)
+
+        # "a b" shares the application id of "a_b" (its entry's and icon's
+        # file names); "MAIL" the settings and data folders of "Mail".
+        for name, args in (("a b", ["remove", "a b"]), ("MAIL", ["remove", "MAIL", "--purge"])):
+            with self.subTest(name):
+                self.assertEqual(self.webapp(*args),
+                                 (2, "", f'vantor-webapp: there is no web app named "{name}"\n'))
+                self.assertEqual(snapshot(self.home.path), before)
+
+        # Two web apps whose names differ in letter case share those folders:
+        # a purge of one would take the other's login.
+        self.add("mail", "https://other-mail.example/")
+        before = snapshot(self.home.path)
+        status, out, err = self.webapp("remove", "Mail", "--purge")
+        self.assertEqual((status, out), (2, ""))
+        self.assertIn('the web app "mail" shares the settings and web data of "Mail"', err)
+        self.assertEqual(snapshot(self.home.path), before)
+
+        self.assertEqual(self.webapp("remove", "Mail")[0], 0)
+        self.assertEqual(self.webapp("list"), (0, "a_b\thttps://ab.example/\n"
+                                                  "mail\thttps://other-mail.example/\n", ""))
+        self.assertTrue(os.path.exists(os.path.join(self.data, "vantor/mail/cookies")))
 
     # -- bad input and failed writes -------------------------------------------
 
