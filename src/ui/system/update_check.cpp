@@ -1,192 +1,29 @@
 #include "system/update_check.h"
 
-#include <gio/gio.h>
 #include <libsoup/soup.h>
-
-#include <algorithm>
-#include <utility>
 
 #include "gobject_ptr.h"
 #include "system/config.h"
+#include "system/http_get.h"
 #include "version_text.h"
 
 namespace vantor {
 
-namespace {
-
-// Reads ask for at most this much at a time, so the cap is met without a
-// single oversized buffer.
-constexpr std::size_t kReadChunk = 16 * 1024;
-
-// The version file's address, or null when the site does not make an HTTP(S)
-// address with a host (libsoup would refuse it with a critical warning).
-GUriPtr version_file_uri(const std::string& site) {
-    const std::string text = site + std::string(kVersionFilePath);
-    GUriPtr uri(g_uri_parse(text.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
-    if (!uri) return nullptr;
-    const char* scheme = g_uri_get_scheme(uri.get());
-    const char* host = g_uri_get_host(uri.get());
-    const bool http = scheme != nullptr && (g_ascii_strcasecmp(scheme, "http") == 0 ||
-                                            g_ascii_strcasecmp(scheme, "https") == 0);
-    if (!http || host == nullptr || *host == '\0') return nullptr;
-    return uri;
-}
-
-}  // namespace
-
-// Everything the request needs. The pending GIO callbacks each hold a
-// shared_ptr to it, so it outlives the UpdateCheck when they still have to run
-// (with a cancelled error) after it has gone; the deadline holds only a
-// weak_ptr, since its source is destroyed with the state.
-struct UpdateCheck::State {
-    using Hold = std::shared_ptr<State>;
-
-    std::function<void(std::string)> done;
-    bool finished = false;  // done has been called or may no longer be called
-    GObjectPtr<GCancellable> cancellable;
-    GObjectPtr<SoupSession> session;
-    GObjectPtr<SoupMessage> message;
-    GObjectPtr<GInputStream> stream;  // the body, from the answer until it is closed
-    std::string body;
-    GSourcePtr deadline;
-
-    static void start(const Hold& state, const std::string& site);
-
-    // Reports body once; with abort, everything still running is cancelled
-    // first. done is called last, so it may destroy the UpdateCheck.
-    void finish(std::string result, bool abort) {
-        if (finished) return;
-        finished = true;
-        deadline.reset();
-        auto report = std::exchange(done, nullptr);
-        if (abort) g_cancellable_cancel(cancellable.get());
-        if (report) report(std::move(result));
-    }
-
-    void cancel() {
-        finished = true;
-        done = nullptr;
-        deadline.reset();
-        if (cancellable) g_cancellable_cancel(cancellable.get());
-    }
-
-    // Runs the callback after delay_ms unless the state has gone by then.
-    void arm(unsigned delay_ms, const Hold& self) {
-        GSource* source = delay_ms == 0 ? g_idle_source_new() : g_timeout_source_new(delay_ms);
-        g_source_set_callback(
-            source, &State::on_deadline, new std::weak_ptr<State>(self),
-            [](gpointer weak) { delete static_cast<std::weak_ptr<State>*>(weak); });
-        g_source_attach(source, g_main_context_get_thread_default());
-        deadline.reset(source);
-    }
-
-    static gboolean on_deadline(gpointer weak) {
-        if (const auto state = static_cast<std::weak_ptr<State>*>(weak)->lock())
-            state->finish({}, true);
-        return G_SOURCE_REMOVE;
-    }
-
-    static void on_sent(GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Hold> hold(static_cast<Hold*>(data));
-        State& state = **hold;
-        GError* error = nullptr;
-        state.stream = adopt_ref(soup_session_send_finish(SOUP_SESSION(source), result, &error));
-        const GErrorPtr owned_error(error);
-        if (state.finished) {
-            close_stream(*hold);
-            return;
-        }
-        if (!state.stream) {
-            state.finish({}, false);
-            return;
-        }
-        if (!SOUP_STATUS_IS_SUCCESSFUL(soup_message_get_status(state.message.get()))) {
-            close_stream(*hold);
-            state.finish({}, false);
-            return;
-        }
-        read_more(*hold);
-    }
-
-    static void read_more(const Hold& state) {
-        const auto want = std::min(kReadChunk, kBodyCap - state->body.size());
-        g_input_stream_read_bytes_async(state->stream.get(), want, G_PRIORITY_DEFAULT,
-                                        state->cancellable.get(), &State::on_read, new Hold(state));
-    }
-
-    static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Hold> hold(static_cast<Hold*>(data));
-        State& state = **hold;
-        GError* error = nullptr;
-        const GBytesPtr bytes(
-            g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error));
-        const GErrorPtr owned_error(error);
-        if (state.finished || !bytes) {
-            close_stream(*hold);
-            state.finish({}, false);
-            return;
-        }
-        gsize size = 0;
-        const auto* data_bytes = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
-        if (size > 0) {
-            state.body.append(data_bytes, size);
-            if (state.body.size() < kBodyCap) {
-                read_more(*hold);
-                return;
-            }
-        }
-        // The end of the body, or the cap: closing before the end skips the
-        // rest without reading it and drops the connection.
-        close_stream(*hold);
-        state.finish(std::move(state.body), false);
-    }
-
-    // A body stream must be closed before its last reference goes: disposing
-    // an open one closes it synchronously, which could wait on the network.
-    static void close_stream(const Hold& state) {
-        if (!state->stream) return;
-        g_input_stream_close_async(state->stream.get(), G_PRIORITY_DEFAULT,
-                                   state->cancellable.get(), &State::on_closed, new Hold(state));
-    }
-
-    static void on_closed(GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Hold> hold(static_cast<Hold*>(data));
-        g_input_stream_close_finish(G_INPUT_STREAM(source), result, nullptr);
-        (*hold)->stream.reset();
-    }
-};
-
-void UpdateCheck::State::start(const Hold& state, const std::string& site) {
-    state->cancellable = adopt_ref(g_cancellable_new());
-    const auto uri = version_file_uri(site);
-    if (!uri) {
-        // Reported from the loop, as every other failure is.
-        state->arm(0, state);
-        return;
-    }
+UpdateCheck::UpdateCheck(std::string site, std::function<void(std::string body)> done) {
     const std::string user_agent = std::string("Vantor/") + kShortVersion;
-    state->session = adopt_ref(soup_session_new_with_options("user-agent", user_agent.c_str(),
-                                                             "timeout", kTimeoutSeconds, nullptr));
-    state->message = adopt_ref(soup_message_new_from_uri(SOUP_METHOD_GET, uri.get()));
-    // The session's timeout only bounds each wait for the network; a server
-    // that keeps trickling bytes is cut off by this overall deadline.
-    state->arm(kTimeoutSeconds * 1000, state);
-    soup_session_send_async(state->session.get(), state->message.get(), G_PRIORITY_DEFAULT,
-                            state->cancellable.get(), &State::on_sent, new Hold(state));
+    const auto session = adopt_ref(soup_session_new_with_options(
+        "user-agent", user_agent.c_str(), "timeout", kTimeoutSeconds, nullptr));
+    request_ = std::make_unique<HttpGet>(session.get(), site + std::string(kVersionFilePath),
+                                         kBodyCap, true, kTimeoutSeconds,
+                                         [done = std::move(done)](std::optional<std::string> body) {
+                                             done(body ? std::move(*body) : std::string());
+                                         });
 }
 
-UpdateCheck::UpdateCheck(std::string site, std::function<void(std::string body)> done)
-    : state_(std::make_shared<State>()) {
-    state_->done = std::move(done);
-    State::start(state_, site);
-}
-
-UpdateCheck::~UpdateCheck() {
-    cancel();
-}
+UpdateCheck::~UpdateCheck() = default;
 
 void UpdateCheck::cancel() {
-    state_->cancel();
+    request_->cancel();
 }
 
 }  // namespace vantor

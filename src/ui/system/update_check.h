@@ -10,6 +10,8 @@
 
 namespace vantor {
 
+class HttpGet;
+
 // One asynchronous GET of site + kVersionFilePath. Never blocks the main loop.
 class UpdateCheck {
   public:
@@ -33,10 +35,7 @@ class UpdateCheck {
     void cancel();
 
   private:
-    struct State;
-    // Shared with the pending callbacks, which may run after this object has
-    // gone (with a cancelled error): they hold the state, never this.
-    std::shared_ptr<State> state_;
+    std::unique_ptr<HttpGet> request_;
 };
 
 }  // namespace vantor
