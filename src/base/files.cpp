@@ -85,6 +85,15 @@ bool make_private_folder(const std::string& path) {
     return g_mkdir_with_parents(path.c_str(), kPrivateFolderMode) == 0;
 }
 
+bool keep_folder_private(const std::string& path) {
+    if (!make_private_folder(path)) return false;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if ((info.st_mode & 077) == 0) return true;
+    // Another user's folder is left as it is: its owner chose.
+    return info.st_uid == geteuid() && g_chmod(path.c_str(), kPrivateFolderMode) == 0;
+}
+
 bool write_file_atomically(const std::string& path, std::string_view bytes, int mode,
                            std::string* error) {
     GError* problem = nullptr;

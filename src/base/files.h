@@ -39,6 +39,12 @@ FileText read_regular_file(const std::string& path, std::size_t largest);
 // it is there afterwards.
 bool make_private_folder(const std::string& path);
 
+// Makes the folder as make_private_folder() does, and makes one of the
+// user's that is there already private when others may enter it (made by
+// another program, or under a wider umask). True when it is a private folder
+// afterwards.
+bool keep_folder_private(const std::string& path);
+
 // Writes the bytes in place of the file atomically (a temporary file in the
 // same folder, flushed, then renamed over it), with the mode given; the
 // folder must exist. False with the reason in error (when given) otherwise.

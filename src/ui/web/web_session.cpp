@@ -5,6 +5,7 @@
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
+#include "files.h"
 #include "web/sandbox_check.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
@@ -21,15 +22,27 @@ WebKitWebContext* new_context(WebKitWebsiteDataManager* data_manager) {
     return webkit_web_context_new_with_website_data_manager(data_manager);
 }
 
+// The web data (cookies, storage) and the cache are the user's alone. WebKit
+// makes the folders as it first writes, as the umask says (readable by
+// everyone, as a rule), so they are made private before it can, and made so
+// when an older start left them open.
+WebKitWebsiteDataManager* new_data_manager(const LaunchFiles& files) {
+    for (const auto* folder : {&files.web_data, &files.web_cache}) {
+        if (!keep_folder_private(*folder))
+            g_warning("The web data folder %s cannot be made private to you.", folder->c_str());
+    }
+    return webkit_website_data_manager_new("base-data-directory", files.web_data.c_str(),
+                                           "base-cache-directory", files.web_cache.c_str(),
+                                           nullptr);
+}
+
 }  // namespace
 
 WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string app_name,
                        OpenUri open_uri)
     : files_(std::move(files)),
       app_name_(std::move(app_name)),
-      data_manager_(adopt_ref(webkit_website_data_manager_new(
-          "base-data-directory", files_.web_data.c_str(), "base-cache-directory",
-          files_.web_cache.c_str(), nullptr))),
+      data_manager_(adopt_ref(new_data_manager(files_))),
       context_(adopt_ref(new_context(data_manager_.get()))) {
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
