@@ -1,5 +1,7 @@
 // What pages get when they ask for a permission: the bar above the page that
-// asks the user, in plain words, answered by keyboard or mouse; the answer kept
+// asks the user, in plain words, answered by keyboard or mouse and only on
+// purpose (not by a click or a key that came before it stood half a second,
+// nor by its shortcuts while the page has the keyboard); the answer kept
 // per site in the launch name's permissions file and given again at the next
 // start without asking; closing the bar or leaving the page granting and
 // keeping nothing; requests waiting in turn; a pop-up window asking in its own
@@ -10,6 +12,7 @@
 #include <gtkmm/button.h>
 
 #include "gui_fixture.h"
+#include "page_helpers.h"
 #include "page_script.h"
 #include "windows/permission_bar.h"
 
@@ -56,11 +59,18 @@ bool bar_hidden(Gtk::Window& window) {
     return bar != nullptr && wait_until([&] { return !bar->get_visible(); });
 }
 
-// Clicks a button of the bar with the mouse.
+// Waits until the bar's question has stood long enough for an answer.
+bool bar_takes_answers(Gtk::Window& window) {
+    auto* bar = bar_of(window);
+    return bar != nullptr && wait_until([&] { return bar->takes_answers(); });
+}
+
+// Clicks a button of the bar with the mouse, as a user who read the question.
 void click_button(Gtk::Window& window, const std::string& accessible_name) {
     auto* button = find_accessible<Gtk::Button>(window, accessible_name);
     ASSERT_NE(button, nullptr) << accessible_name;
     ASSERT_TRUE(wait_until_settled(window));
+    ASSERT_TRUE(bar_takes_answers(window));
     click(*button, button->get_allocated_width() / 2, button->get_allocated_height() / 2);
 }
 
@@ -111,6 +121,9 @@ TEST_P(KeptAnswer, IsGivenAgainAtTheNextStartWithoutAsking) {
                      find_accessible<Gtk::Button>(*page.window, "Deny") != nullptr;
         if (c.keys != nullptr) {
             ASSERT_TRUE(wait_until_settled(*page.window));
+            ASSERT_TRUE(bar_takes_answers(*page.window));
+            // F6 takes the keyboard to the bar, where its shortcuts hold.
+            press("F6");
             press(c.keys);
         } else {
             click_button(*page.window, c.button);
@@ -195,6 +208,89 @@ TEST(Permissions, ClosingTheBarGrantsNothingAndKeepsNothing) {
         asked_again = bar_asks(*page.window, question);
     });
     EXPECT_TRUE(asked_again);
+}
+
+// A page that asks for the location as the user presses the mouse on it or
+// types into its field: a hostile page's way to have its question answered
+// by a click or a key meant for the page.
+constexpr const char* kAsksOnInput = R"(<!doctype html><title>asks</title>
+<style>body { margin: 0 } input { width: 100vw; height: 100vh; font-size: 40px }</style>
+<input id=field>
+<script>
+  window.answers = [];
+  const ask = () => navigator.geolocation.getCurrentPosition(
+      () => answers.push('position'), (error) => answers.push('error ' + error.code),
+      {timeout: 10000});
+  field.addEventListener('mousedown', ask);
+  field.addEventListener('keydown', ask, {once: true});
+</script>)";
+
+TEST(Permissions, TheBarIsAnsweredOnlyOnPurpose) {
+    TempDir dir;
+    WebServer server;
+    server.serve("/", kAsksOnInput);
+    store_address(dir, server.url("/"));
+    const std::string question = site_of(server) + " wants to know your location";
+
+    std::string answers_after_keys, answers_after_double_click, answers_at_end;
+    bool asked_after_keys = false, asked_after_double_click = false, page_kept_keyboard = false;
+    run_app(App::create(test_platform(dir, "Portal")), [&] {
+        const auto page = page_shown();
+        ASSERT_NE(page.view, nullptr);
+        ASSERT_TRUE(wait_until_settled(*page.window));
+        auto* bar = bar_of(*page.window);
+
+        // Typing into the page's field: its first key asks; Alt+A, the
+        // Allow button's shortcut, typed once the question stands, stays
+        // the page's.
+        run_script(page.view, "field.focus(); return '';");
+        press("h i");
+        ASSERT_TRUE(bar_asks(*page.window, question));
+        ASSERT_TRUE(bar_takes_answers(*page.window));
+        press("alt+a");
+        press("alt+d");
+        spin(300ms);
+        asked_after_keys = bar->get_mapped() && bar->question() == question;
+        page_kept_keyboard = gtk_widget_is_focus(GTK_WIDGET(page.view));
+        answers_after_keys = run_script(page.view, "return answers.join();");
+
+        // Where the Allow button stands while it asks, in the window.
+        auto* allow = find_accessible<Gtk::Button>(*page.window, "Allow");
+        ASSERT_NE(allow, nullptr);
+        int x = 0, y = 0;
+        ASSERT_TRUE(allow->translate_coordinates(*page.window, allow->get_allocated_width() / 2,
+                                                 allow->get_allocated_height() / 2, x, y));
+        // A new page: the question goes unanswered, and the bar with it.
+        webkit_web_view_reload(page.view);
+        ASSERT_TRUE(bar_hidden(*page.window));
+        ASSERT_TRUE(wait_until([&] {
+            return run_script(page.view, "return String(window.answers && answers.length);") == "0";
+        }));
+        // A double-click where the Allow button appears: the first press
+        // asks, the second click lands on the button that came under it.
+        pointer_at(*page.window, x, y, "mousedown 1");
+        ASSERT_TRUE(wait_until([&] { return bar->get_mapped(); }));
+        xdo("mouseup 1 click 1");
+        spin(300ms);
+        asked_after_double_click = bar->get_mapped() && bar->question() == question;
+        answers_after_double_click = run_script(page.view, "return answers.join();");
+
+        // Answered once the question has stood.
+        click_button(*page.window, "Deny");
+        ASSERT_TRUE(bar_hidden(*page.window));
+        ASSERT_TRUE(wait_until(
+            [&] { return run_script(page.view, "return answers.join();") == "error 1"; }));
+        answers_at_end = run_script(page.view, "return answers.join();");
+    });
+    EXPECT_TRUE(asked_after_keys) << "typed keys answered nothing";
+    EXPECT_TRUE(page_kept_keyboard);
+    EXPECT_EQ(answers_after_keys, "");
+    EXPECT_TRUE(asked_after_double_click) << "the double-click answered nothing";
+    EXPECT_EQ(answers_after_double_click, "");
+    EXPECT_EQ(answers_at_end, "error 1");
+    const auto text = read_file(permissions_file(dir));
+    EXPECT_NE(text.find("location=deny"), std::string::npos) << text;
+    EXPECT_EQ(text.find("=allow"), std::string::npos) << text;
 }
 
 TEST(Permissions, RequestsWaitInTurnAndGoWithTheirPage) {

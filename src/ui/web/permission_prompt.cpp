@@ -103,6 +103,8 @@ void PermissionPrompt::answer_all(const PermissionQuestion& question, Answer giv
 
 void PermissionPrompt::ask_next() {
     question_ = waiting_.empty() ? std::string() : waiting_.front().question.text();
+    refusal_ =
+        waiting_.empty() ? std::string_view() : refusal_word(waiting_.front().question.kinds);
     question_changed_.emit();
 }
 

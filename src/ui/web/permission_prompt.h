@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "gobject_ptr.h"
 #include "web/engine_types.h"
@@ -33,6 +34,8 @@ class PermissionPrompt : public sigc::trackable {
     // The question to put to the user now, in plain words; empty while none
     // is waiting.
     const std::string& question() const { return question_; }
+    // The word of the answer that refuses it ("Deny", or "Block" for downloads).
+    std::string_view refusal() const { return refusal_; }
     // Another question is to be put, or none any more.
     sigc::signal<void()>& signal_question_changed() { return question_changed_; }
 
@@ -57,6 +60,7 @@ class PermissionPrompt : public sigc::trackable {
     PermissionPolicy& policy_;
     std::deque<Waiting> waiting_;
     std::string question_;
+    std::string_view refusal_;
     sigc::signal<void()> question_changed_;
 };
 
