@@ -44,7 +44,6 @@ struct LaunchFiles {
     std::string web_data;     // the web data folder: cookies, storage, what it learns of its site
     std::string web_cache;    // the web cache folder
     std::string cookies;      // the cookie database, in web_data
-    std::string favicons;     // the engine's database of site icons, in web_data
     std::string site_icon;    // the last icon its site gave, as PNG, in web_data
     std::string zoom;         // the page zoom, in web_data
     std::string permissions;  // the sites' permission answers, in web_data

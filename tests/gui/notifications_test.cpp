@@ -3,27 +3,31 @@
 // web app's name with the page's title, body (as text, never markup) and the
 // site's icon; a click on a notice brings the window to the front and reaches
 // the page; a notification the page closes leaves the desktop, and one the
-// user dismisses is closed for the page.
+// user dismisses is closed for the page. A large icon reaches the desktop at
+// the size notices show.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "gui_fixture.h"
 #include "notification_service.h"
+#include "page_helpers.h"
 #include "page_script.h"
+#include "web/web_notifications.h"
 
 namespace vantor::test {
 namespace {
 
-// A 16 x 16 picture for the site's icon.
-std::string icon_png() {
-    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+// The site's icon: 3000 x 3000 pixels, far more than any notice shows, as a
+// JPEG image, which is read scaled down as it is decoded.
+std::string large_icon() {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 3000, 3000);
     gdk_pixbuf_fill(pixbuf, 0xd03020ff);
     gchar* data = nullptr;
     gsize size = 0;
-    gdk_pixbuf_save_to_buffer(pixbuf, &data, &size, "png", nullptr, nullptr);
-    std::string png(data, size);
+    gdk_pixbuf_save_to_buffer(pixbuf, &data, &size, "jpeg", nullptr, "quality", "50", nullptr);
+    std::string jpeg(data, size);
     g_free(data);
     g_object_unref(pixbuf);
-    return png;
+    return jpeg;
 }
 
 TEST(WebNotifications, ShowOnTheDesktopAndAnswerClicksAndClosing) {
@@ -32,7 +36,7 @@ TEST(WebNotifications, ShowOnTheDesktopAndAnswerClicksAndClosing) {
     TempDir dir;
     WebServer server;
     server.serve("/", "<!doctype html><title>mail</title><link rel=icon href=/icon.png><p>Mail");
-    server.serve("/icon.png", icon_png(), "image/png");
+    server.serve("/icon.png", large_icon(), "image/jpeg");
     store_address(dir, server.url("/"));
     // Allowed at an earlier start.
     g_mkdir_with_parents((dir.path() + "/data/vantor/portal").c_str(), 0700);
@@ -46,7 +50,7 @@ TEST(WebNotifications, ShowOnTheDesktopAndAnswerClicksAndClosing) {
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(wait_until([&] { return page_title(*window) == "mail"; }));
         WebKitWebView* view = find_web_view(*window);
-        ASSERT_TRUE(wait_until([&] { return webkit_web_view_get_favicon(view) != nullptr; }));
+        ASSERT_TRUE(wait_until([&] { return bool(main_window()->view().favicon()); }));
 
         permission = run_script(view, R"js(
             window.mail = new Notification('New mail', {body: 'From: Ada <ada@example.org> & co'});
@@ -83,8 +87,9 @@ TEST(WebNotifications, ShowOnTheDesktopAndAnswerClicksAndClosing) {
     EXPECT_EQ(shown.app_name, "Portal");
     EXPECT_EQ(shown.title, "New mail");
     EXPECT_EQ(shown.body, "From: Ada &lt;ada@example.org&gt; &amp; co");
-    EXPECT_EQ(shown.image_width, 16);
-    EXPECT_EQ(shown.image_height, 16);
+    // The size a notice shows, not megabytes of picture on the session bus.
+    EXPECT_EQ(shown.image_width, kNotificationPictureSide);
+    EXPECT_EQ(shown.image_height, kNotificationPictureSide);
     ASSERT_GE(shown.actions.size(), 2u);
     EXPECT_EQ(shown.actions[0], "default");
     EXPECT_TRUE(raised);

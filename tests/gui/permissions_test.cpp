@@ -5,8 +5,9 @@
 // per site in the launch name's permissions file and given again at the next
 // start without asking; closing the bar or leaving the page granting and
 // keeping nothing; requests waiting in turn; a pop-up window asking in its own
-// window; location and camera decided as answered; and a permissions file that
-// cannot be read deciding nothing and staying as it is.
+// window; location and camera decided as answered; a frame of another site
+// never hearing the page's answers; and a permissions file that cannot be
+// read deciding nothing and staying as it is.
 #include <sys/stat.h>
 
 #include <gtkmm/button.h>
@@ -488,6 +489,60 @@ TEST(Permissions, APopUpWindowAsksInItsOwnWindow) {
     EXPECT_TRUE(main_bar_hidden);
     EXPECT_NE(read_file(permissions_file(dir)).find("location=allow"), std::string::npos);
 }
+
+struct FrameCase {
+    const char* name;
+    const char* frame;  // the iframe's attributes
+    const char* frame_hears;
+    const char* page_hears;  // while the frame is there
+    friend void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FrameQuery : public testing::TestWithParam<FrameCase> {};
+
+// The engine gives a frame's navigator.permissions.query the page's origin:
+// a frame of another site in the app's page would hear the app's answers.
+TEST_P(FrameQuery, IsAnsweredForTheOriginThatAsks) {
+    const auto& c = GetParam();
+    TempDir dir;
+    WebServer server;
+    const std::string other_site = server.url("/inner").replace(7, 9, "localhost");
+    server.serve("/inner", R"(<!doctype html><script>
+        navigator.permissions.query({name: 'notifications'}).then(
+            (status) => status.state, (error) => 'error ' + error.name)
+          .then((state) => parent.postMessage(state, '*'));
+        </script>)");
+    std::string frame = c.frame;
+    if (const auto at = frame.find("OTHER"); at != std::string::npos)
+        frame.replace(at, 5, other_site);
+    server.serve("/", std::string(R"(<!doctype html><title>asks</title><script>
+        window.frameSaid = new Promise((done) => addEventListener('message', (e) => done(e.data)));
+        </script><iframe )") +
+                          frame + "></iframe>");
+    store_address(dir, server.url("/"));
+    g_mkdir_with_parents((dir.path() + "/data/vantor/portal").c_str(), 0700);
+    write_file(permissions_file(dir), "[" + server.url("") + "]\nnotifications=allow\n");
+
+    std::string frame_heard, page_heard;
+    run_app(App::create(test_platform(dir, "Portal")), [&] {
+        const auto page = page_shown();
+        ASSERT_NE(page.view, nullptr);
+        frame_heard = run_script(page.view, "return await frameSaid;");
+        page_heard = run_script(
+            page.view,
+            "return (await navigator.permissions.query({name: 'notifications'})).state;");
+    });
+    EXPECT_EQ(frame_heard, c.frame_hears);
+    EXPECT_EQ(page_heard, c.page_hears);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameQuery,
+                         testing::Values(FrameCase{"OwnSite", "src=/inner", "granted", "granted"},
+                                         FrameCase{"OtherSite", "src=OTHER", "prompt", "prompt"},
+                                         FrameCase{"SandboxedOwnPage",
+                                                   "sandbox=allow-scripts src=/inner", "prompt",
+                                                   "prompt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnreadableCase {
     const char* name;

@@ -4,13 +4,17 @@
 // icon, then the site's, kept in the launch name's web data folder and shown
 // from the first frame at the next start, a broken kept file notwithstanding;
 // a new address forgets the old site's icon; pop-up windows show their own
-// page's icon.
+// page's icon; an icon that declares a huge size is never decoded whole.
 #include <gdk/gdk.h>
+
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 
 #include "gui_fixture.h"
+#include "page_script.h"
 #include "windows/main_window.h"
 
 namespace vantor::test {
@@ -109,6 +113,61 @@ std::uint32_t colour_of_png(const std::string& bytes, int* width = nullptr) {
     }
     g_object_unref(loader);
     return colour;
+}
+
+// A PNG image of side x side black pixels: a few hundred kilobytes that
+// decode to side * side * 3 bytes. Compressed row by row, so the test itself
+// never holds the pixels.
+std::string huge_png(int side) {
+    const auto crc = [](const std::string& bytes) {
+        std::uint32_t value = 0xffffffffu;
+        for (unsigned char byte : bytes) {
+            value ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value >> 1) ^ (0xedb88320u & (0u - (value & 1u)));
+        }
+        return value ^ 0xffffffffu;
+    };
+    const auto big_endian = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    const auto chunk = [&](const std::string& kind, const std::string& data) {
+        return big_endian(std::uint32_t(data.size())) + kind + data + big_endian(crc(kind + data));
+    };
+    GConverter* zlib = G_CONVERTER(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB, 9));
+    const std::string row(1 + 3 * std::size_t(side), '\0');  // filter byte, then RGB
+    std::string compressed;
+    char out[64 * 1024];
+    for (int y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        const char* in = last ? nullptr : row.data();
+        gsize left = last ? 0 : row.size();
+        for (;;) {
+            gsize read = 0, written = 0;
+            const auto result = g_converter_convert(
+                zlib, in, left, out, sizeof out,
+                last ? G_CONVERTER_INPUT_AT_END : G_CONVERTER_NO_FLAGS, &read, &written, nullptr);
+            compressed.append(out, written);
+            in = in != nullptr ? in + read : nullptr;
+            left -= read;
+            if (result == G_CONVERTER_ERROR || result == G_CONVERTER_FINISHED) break;
+            if (!last && left == 0) break;
+        }
+    }
+    g_object_unref(zlib);
+    const std::string header = big_endian(std::uint32_t(side)) + big_endian(std::uint32_t(side)) +
+                               std::string{8, 2, 0, 0, 0};  // 8 bits, RGB
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", compressed) +
+           chunk("IEND", "");
+}
+
+// A line of the process's status ("VmHWM", "VmRSS"), in kilobytes.
+long status_kb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    }
+    return -1;
 }
 
 std::string kept_icon(const TempDir& dir) {
@@ -216,6 +275,46 @@ TEST(SiteIcon, APopUpWindowShowsItsOwnPagesIcon) {
     });
     EXPECT_EQ(colour_of_png(read_file(kept_icon(dir))), kRed)
         << "the pop-up's icon is not the one kept for the main window";
+}
+
+// 8000 x 8000 pixels in 200 kilobytes: decoded whole, a quarter of a
+// gigabyte in the program. The peak of its memory shows whether it ever was.
+TEST(SiteIcon, AHugeIconIsNeverDecodedWhole) {
+    TempDir dir;
+    WebServer server;
+    const std::string huge = huge_png(8000);
+    ASSERT_LT(huge.size(), 512u * 1024u);
+    server.serve("/huge.png", huge, "image/png");
+    server.serve("/green.png", png_of(kGreen, 32), "image/png");
+    server.serve("/", "<!doctype html><title>home</title>");
+    store_address(dir, server.url("/"));
+    long before = 0, peak = 0;
+    bool green = false;
+    run_app(App::create(test_platform(dir, "Portal")), [&] {
+        auto* window = wait_for_window("main-window");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "home"; }));
+        spin(std::chrono::milliseconds(300));
+        // The peak so far goes; from here it counts the icon.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        before = status_kb("VmRSS");
+        run_script(find_web_view(*window), R"js(
+            for (const name of ['huge', 'green']) {
+                const link = document.createElement('link');
+                link.rel = 'icon';
+                link.href = '/' + name + '.png';
+                document.head.append(link);
+            }
+            return '';)js");
+        // The huge one first, in the page's order; the green one once it is refused.
+        green = wait_until([&] { return icon_is(*window, kGreen); });
+        peak = status_kb("VmHWM");
+    });
+    EXPECT_TRUE(server.was_requested("/huge.png"));
+    EXPECT_TRUE(green);
+    ASSERT_GT(before, 0);
+    // Decoded whole it would take 192 MB (RGB) at the least.
+    EXPECT_LT(peak - before, 64 * 1024) << "kilobytes more at the peak";
 }
 
 }  // namespace

@@ -1,47 +1,42 @@
 #include "web/web_notifications.h"
 
-#include <cairo.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "picture.h"
 
 namespace vantor {
 
 namespace {
 
 // The site's icon as the desktop takes pictures: RGBA bytes, not
-// premultiplied; empty when the site has none (yet).
-DesktopNotifications::Image site_icon(WebKitWebView* view) {
+// premultiplied, at the size notices show pictures at most; empty when the
+// site has none (yet).
+DesktopNotifications::Image site_icon(const WebView& view) {
     DesktopNotifications::Image image;
-    cairo_surface_t* icon = webkit_web_view_get_favicon(view);
-    if (icon == nullptr || cairo_surface_get_type(icon) != CAIRO_SURFACE_TYPE_IMAGE ||
-        cairo_image_surface_get_format(icon) != CAIRO_FORMAT_ARGB32) {
+    const auto icon = view.favicon();
+    if (!icon) return image;
+    const auto scaled = at_most(icon->gobj(), kNotificationPictureSide);
+    GdkPixbuf* picture = scaled.get();
+    if (gdk_pixbuf_get_colorspace(picture) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(picture) != 8)
         return image;
-    }
-    cairo_surface_flush(icon);
-    const int width = cairo_image_surface_get_width(icon);
-    const int height = cairo_image_surface_get_height(icon);
-    const int stride = cairo_image_surface_get_stride(icon);
-    const unsigned char* data = cairo_image_surface_get_data(icon);
-    if (data == nullptr || width <= 0 || height <= 0) return image;
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const bool alpha = gdk_pixbuf_get_has_alpha(picture);
+    const guint8* pixels = gdk_pixbuf_read_pixels(picture);
+    if (pixels == nullptr || width <= 0 || height <= 0 || channels < (alpha ? 4 : 3)) return image;
     image.width = width;
     image.height = height;
     image.rgba.reserve(std::size_t(width) * std::size_t(height) * 4);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+        const guint8* row = pixels + std::size_t(y) * std::size_t(stride);
         for (int x = 0; x < width; ++x) {
-            // Cairo keeps a pixel as one native word, alpha in the top byte,
-            // the colours multiplied by it.
-            const std::uint32_t pixel = row[x];
-            const unsigned alpha = pixel >> 24;
-            const auto colour = [&](int shift) {
-                const unsigned value = (pixel >> shift) & 0xff;
-                return static_cast<std::uint8_t>(alpha == 0 ? 0
-                                                            : (value * 255 + alpha / 2) / alpha);
-            };
-            image.rgba.push_back(colour(16));
-            image.rgba.push_back(colour(8));
-            image.rgba.push_back(colour(0));
-            image.rgba.push_back(static_cast<std::uint8_t>(alpha));
+            const guint8* pixel = row + std::size_t(x) * std::size_t(channels);
+            image.rgba.insert(image.rgba.end(), {pixel[0], pixel[1], pixel[2],
+                                                 alpha ? pixel[3] : std::uint8_t{0xff}});
         }
     }
     return image;
@@ -87,7 +82,7 @@ void WebNotifications::show(WebView& view, WebKitNotification* notification) {
     // Clicking the notice itself.
     notice.actions = {{"default", "Open"}};
     entry.id = desktop_.show(
-        notice, site_icon(view.get()),
+        notice, site_icon(view),
         [this, notification](const std::string& key) {
             if (key == "default") on_clicked(notification);
         },

@@ -1,8 +1,8 @@
 // The pages' notifications (new Notification(...)) as desktop notices, under
 // the web app's name, with the notification's title and body and the site's
-// icon. Clicking a notice brings the page's window to the front and tells the
-// page (its click event); a notification the page closes leaves the desktop,
-// and a notice the user dismisses is closed for the page too.
+// icon (at most kNotificationPictureSide pixels a side, what notices show). Clicking a notice
+// brings the page's window to the front and tells the page (its click event); a notification the
+// page closes leaves the desktop, and a notice the user dismisses is closed for the page too.
 #pragma once
 
 #include <map>
@@ -15,6 +15,10 @@
 #include "web/web_view.h"
 
 namespace vantor {
+
+// The longest side of the picture a notice carries: desktops show it at 48
+// to 64 pixels, twice that on a high-resolution screen.
+inline constexpr int kNotificationPictureSide = 128;
 
 class WebNotifications {
   public:

@@ -2,11 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include "files.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
-#include "files.h"
 #include "web/sandbox_check.h"
+#include "web/site_icons.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -47,8 +48,8 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    // Pages have icons only with a favicon database; it is the launch name's own.
-    webkit_web_context_set_favicon_database_directory(context_.get(), files_.favicons.c_str());
+    // The engine's favicon database stays off: the session fetches the
+    // pages' icons itself, at a bounded cost (site_icons.h).
     // Before any page: the engine asks it for the kept notification answers
     // as each web process starts.
     permission_policy_ = std::make_unique<PermissionPolicy>(context_.get(), files_.permissions);
@@ -80,6 +81,8 @@ std::unique_ptr<WebView> WebSession::related_view(WebView& opener) {
 }
 
 void WebSession::attach(WebView& view) {
+    if (!site_icons_) site_icons_ = std::make_unique<SiteIcons>();
+    site_icons_->follow(view);
     view.set_notification_handler([this, &view](WebKitNotification* notification) {
         notifications().show(view, notification);
     });

@@ -1,8 +1,9 @@
-// The web session of one launch name: its own cookies, storage and cache, its
-// sites' permission answers, the notifications and downloads of its pages,
-// and the making of its views. Nothing is shared with WebKit's default
-// context or with another launch name. Web content runs in WebKit's sandbox
-// wherever the system can make one.
+// The web session of one launch name: its own cookies, storage and cache (in
+// folders private to the user), its sites' permission answers, the
+// notifications, downloads and icons of its pages, and the making of its
+// views. Nothing is shared with WebKit's default context or with another
+// launch name. Web content runs in WebKit's sandbox wherever the system can
+// make one.
 #pragma once
 
 #include <functional>
@@ -17,6 +18,7 @@ namespace vantor {
 
 class Downloads;
 class PermissionPolicy;
+class SiteIcons;
 class WebNotifications;
 class WebView;
 
@@ -62,6 +64,7 @@ class WebSession {
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<WebNotifications> notifications_;
+    std::unique_ptr<SiteIcons> site_icons_;
 };
 
 }  // namespace vantor

@@ -4,6 +4,7 @@
 #include <glibmm/miscutils.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "address.h"
@@ -35,6 +36,106 @@ void apply_settings(WebKitWebView* view) {
 constexpr guint32 kFindOptions =
     WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 
+// The program's own script world: its scripts see each frame's document as
+// it is, and nothing of the page's scripts, which can neither change what
+// they read nor post to its message handler.
+constexpr const char* kWorld = "vantor";
+constexpr const char* kIconsChanged = "vantorIconsChanged";
+
+// The top frame says when the page's icons may have changed: once it is
+// parsed, and whenever its head changes, a quarter of a second apart at most.
+// What they are is then read from each view (a window a page opened shares
+// its opener's scripts and messages, so a message cannot say whose they are).
+constexpr const char* kWatchIcons = R"js((() => {
+  if (window !== window.top) return;
+  let timer = 0;
+  const tell = () => {
+    timer = 0;
+    window.webkit.messageHandlers.vantorIconsChanged.postMessage(0);
+  };
+  const later = () => { if (!timer) timer = setTimeout(tell, 250); };
+  const watch = () => {
+    tell();
+    new MutationObserver(later).observe(document.head || document.documentElement, {
+      subtree: true, childList: true, attributes: true,
+      attributeFilter: ['href', 'rel', 'sizes', 'type']});
+  };
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', watch, {once: true});
+  } else {
+    watch();
+  }
+})();)js";
+
+// The icons the page names: [href, sizes, type] each.
+constexpr const char* kReadIcons = R"js(Array.from(document.querySelectorAll(
+    'link[rel~="icon" i], link[rel~="apple-touch-icon" i]'))
+  .map((link) => [String(link.href), String(link.getAttribute('sizes') || ''),
+                  String(link.getAttribute('type') || '')])
+  .filter((link) => link[0].length <= 524288 && link[1].length <= 256 && link[2].length <= 256)
+  .slice(0, 32))js";
+
+// Whether the page holds a frame of another origin than its own, at any
+// depth: one whose origin its top frame may not even read (another site's,
+// a sandboxed one), or that it reads as another.
+constexpr const char* kHoldsOtherOrigins = R"js((() => {
+  const other = (parent) => {
+    for (let i = 0; i < parent.frames.length; ++i) {
+      const frame = parent.frames[i];
+      try {
+        if (frame.origin !== window.origin || other(frame)) return true;
+      } catch (error) {
+        return true;
+      }
+    }
+    return false;
+  };
+  return other(window);
+})())js";
+
+// The content manager of a view and the windows its pages open (the engine
+// gives those their opener's): the program's script, and its message.
+WebKitUserContentManager* new_content_manager() {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_in_world(manager, kIconsChanged,
+                                                                         kWorld);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kWatchIcons, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    return manager;
+}
+
+// Every view of the program, for a message of a content manager they share.
+std::vector<WebView*>& every_view() {
+    static std::vector<WebView*> views;
+    return views;
+}
+
+// The texts of a script's array of arrays of texts.
+std::vector<std::vector<std::string>> text_rows(JSCValue* value) {
+    std::vector<std::vector<std::string>> rows;
+    if (!jsc_value_is_array(value)) return rows;
+    const auto count = [](JSCValue* array) {
+        GObjectPtr<JSCValue> length(jsc_value_object_get_property(array, "length"));
+        return jsc_value_is_number(length.get()) ? jsc_value_to_int32(length.get()) : 0;
+    };
+    const int row_count = std::min(count(value), 32);
+    for (int i = 0; i < row_count; ++i) {
+        GObjectPtr<JSCValue> row(jsc_value_object_get_property_at_index(value, guint(i)));
+        std::vector<std::string> texts;
+        const int columns = jsc_value_is_array(row.get()) ? std::min(count(row.get()), 8) : 0;
+        for (int j = 0; j < columns; ++j) {
+            GObjectPtr<JSCValue> cell(jsc_value_object_get_property_at_index(row.get(), guint(j)));
+            GText text(jsc_value_is_string(cell.get()) ? jsc_value_to_string(cell.get()) : nullptr);
+            texts.emplace_back(text ? text.get() : "");
+        }
+        rows.push_back(std::move(texts));
+    }
+    return rows;
+}
+
 }  // namespace
 
 struct WebView::Engine {
@@ -42,7 +143,6 @@ struct WebView::Engine {
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_title(GObject*, GParamSpec*, gpointer self);
-    static void on_favicon(GObject*, GParamSpec*, gpointer self);
     static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self);
     static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -54,6 +154,10 @@ struct WebView::Engine {
     static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
                                          gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_icons_changed(WebKitUserContentManager* manager, WebKitJavascriptResult*,
+                                 gpointer);
+    static void on_icons_read(GObject* view, GAsyncResult* result, gpointer presence);
+    static void on_origins_read(GObject* view, GAsyncResult* result, gpointer data);
     static void on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint modifiers,
                                         gpointer self);
     static void on_found_text(WebKitFindController*, guint count, gpointer self);
@@ -62,7 +166,9 @@ struct WebView::Engine {
 };
 
 WebView::WebView(WebKitWebContext* context)
-    : WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context))) {}
+    : WebView(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                           "user-content-manager",
+                                           adopt_ref(new_content_manager()).get(), nullptr))) {}
 
 std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
     return std::unique_ptr<WebView>(
@@ -71,11 +177,14 @@ std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
 
 WebView::WebView(WebKitWebView* view)
     : view_(adopt_ref(view)), widget_(Glib::wrap(GTK_WIDGET(view_.get()))) {
+    every_view().push_back(this);
     apply_settings(view_.get());
     connect_signals();
 }
 
 WebView::~WebView() {
+    *alive_ = nullptr;
+    std::erase(every_view(), this);
     connections_.clear();
     // The engine finishes closing the page in a task of its own after the
     // widget is destroyed, and after a page was full screen that task still
@@ -90,6 +199,10 @@ WebView::~WebView() {
 }
 
 void WebView::connect_signals() {
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_.get());
+    connections_.emplace_back(content,
+                              (std::string("script-message-received::") + kIconsChanged).c_str(),
+                              G_CALLBACK(&Engine::on_icons_changed), nullptr);
     connections_.emplace_back(view_.get(), "create", G_CALLBACK(&Engine::on_create), this);
     connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&Engine::on_ready_to_show),
                               this);
@@ -106,8 +219,6 @@ void WebView::connect_signals() {
     connections_.emplace_back(view_.get(), "show-notification",
                               G_CALLBACK(&Engine::on_show_notification), this);
     connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&Engine::on_load_changed),
-                              this);
-    connections_.emplace_back(view_.get(), "notify::favicon", G_CALLBACK(&Engine::on_favicon),
                               this);
     connections_.emplace_back(view_.get(), "mouse-target-changed",
                               G_CALLBACK(&Engine::on_mouse_target_changed), this);
@@ -180,18 +291,45 @@ gboolean WebView::Engine::on_permission_request(WebKitWebView*, WebKitPermission
     return TRUE;
 }
 
-gboolean WebView::Engine::on_query_permission_state(WebKitWebView*,
+// A query waiting for the look at the page's frames.
+struct PendingQuery {
+    std::weak_ptr<WebView*> view;
+    WebKitPermissionStateQuery* query;  // a reference of its own
+    std::string name;
+};
+
+gboolean WebView::Engine::on_query_permission_state(WebKitWebView* engine_view,
                                                     WebKitPermissionStateQuery* query,
                                                     gpointer self) {
     auto* view = static_cast<WebView*>(self);
     if (!view->permission_state_handler_) return FALSE;
+    // The engine gives a frame's query the page's origin: before the page's
+    // answer is given, the page must hold no frame of another origin, which
+    // would hear it.
     const char* name = webkit_permission_state_query_get_name(query);
-    const auto state = view->permission_state_handler_(name != nullptr ? name : "");
-    if (!state) return FALSE;
-    webkit_permission_state_query_finish(query, *state == PermissionState::Granted
-                                                    ? WEBKIT_PERMISSION_STATE_GRANTED
-                                                    : WEBKIT_PERMISSION_STATE_DENIED);
+    auto* pending = new PendingQuery{view->alive_, webkit_permission_state_query_ref(query),
+                                     name != nullptr ? name : ""};
+    webkit_web_view_evaluate_javascript(engine_view, kHoldsOtherOrigins, -1, kWorld, nullptr,
+                                        nullptr, &Engine::on_origins_read, pending);
     return TRUE;
+}
+
+void WebView::Engine::on_origins_read(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<PendingQuery> pending(static_cast<PendingQuery*>(data));
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+    const bool own_origin_only =
+        value && jsc_value_is_boolean(value.get()) && !jsc_value_to_boolean(value.get());
+    const auto alive = pending->view.lock();
+    WebView* view = alive ? *alive : nullptr;
+    std::optional<PermissionState> state;
+    if (own_origin_only && view != nullptr && view->permission_state_handler_)
+        state = view->permission_state_handler_(pending->name);
+    webkit_permission_state_query_finish(pending->query, !state ? WEBKIT_PERMISSION_STATE_PROMPT
+                                                         : *state == PermissionState::Granted
+                                                             ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                             : WEBKIT_PERMISSION_STATE_DENIED);
+    webkit_permission_state_query_unref(pending->query);
 }
 
 gboolean WebView::Engine::on_show_notification(WebKitWebView*, WebKitNotification* notification,
@@ -203,7 +341,47 @@ gboolean WebView::Engine::on_show_notification(WebKitWebView*, WebKitNotificatio
 }
 
 void WebView::Engine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebView*>(self)->page_changed_.emit();
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* view = static_cast<WebView*>(self);
+    // The new page's icons count even where they read as the old one's.
+    view->icon_links_read_ = false;
+    view->page_changed_.emit();
+}
+
+void WebView::Engine::on_icons_changed(WebKitUserContentManager* manager, WebKitJavascriptResult*,
+                                       gpointer) {
+    // Which of the views that share the manager said so is not told: each
+    // reads its own, and only a change counts.
+    for (WebView* view : every_view()) {
+        if (webkit_web_view_get_user_content_manager(view->get()) != manager) continue;
+        webkit_web_view_evaluate_javascript(view->get(), kReadIcons, -1, kWorld, nullptr, nullptr,
+                                            &Engine::on_icons_read,
+                                            new std::weak_ptr<WebView*>(view->alive_));
+    }
+}
+
+void WebView::Engine::on_icons_read(GObject* source, GAsyncResult* result, gpointer presence) {
+    const std::unique_ptr<std::weak_ptr<WebView*>> weak(
+        static_cast<std::weak_ptr<WebView*>*>(presence));
+    GObjectPtr<JSCValue> value(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+    const auto alive = weak->lock();
+    if (!value || !alive || *alive == nullptr) return;
+    WebView* view = *alive;
+    std::vector<IconLink> links;
+    for (auto& row : text_rows(value.get())) {
+        row.resize(3);
+        links.push_back({std::move(row[0]), std::move(row[1]), std::move(row[2])});
+    }
+    if (view->icon_links_read_ && links == view->icon_links_) return;
+    view->icon_links_read_ = true;
+    view->icon_links_ = links;
+    view->icon_links_changed_.emit(std::move(links));
+}
+
+void WebView::set_favicon(Glib::RefPtr<Gdk::Pixbuf> icon) {
+    favicon_ = std::move(icon);
+    favicon_changed_.emit();
 }
 
 GtkWidget* WebView::Engine::on_create(WebKitWebView*, WebKitNavigationAction* action,
@@ -226,10 +404,6 @@ void WebView::Engine::on_close(WebKitWebView*, gpointer self) {
 void WebView::Engine::on_title(GObject*, GParamSpec*, gpointer self) {
     auto* view = static_cast<WebView*>(self);
     view->title_changed_.emit(view->title());
-}
-
-void WebView::Engine::on_favicon(GObject*, GParamSpec*, gpointer self) {
-    static_cast<WebView*>(self)->favicon_changed_.emit();
 }
 
 void WebView::Engine::on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint,
@@ -303,16 +477,6 @@ std::optional<Gdk::Rectangle> WebView::requested_geometry() const {
     webkit_window_properties_get_geometry(properties, &geometry);
     if (geometry.width <= 0 || geometry.height <= 0) return std::nullopt;
     return Gdk::Rectangle(&geometry);
-}
-
-Glib::RefPtr<Gdk::Pixbuf> WebView::favicon() const {
-    cairo_surface_t* surface = webkit_web_view_get_favicon(view_.get());
-    if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
-        return {};
-    const int width = cairo_image_surface_get_width(surface);
-    const int height = cairo_image_surface_get_height(surface);
-    if (width <= 0 || height <= 0) return {};
-    return Glib::wrap(gdk_pixbuf_get_from_surface(surface, 0, 0, width, height));
 }
 
 std::string WebView::title() const {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gobject_ptr.h"
+#include "icon_choice.h"
 #include "web/engine_types.h"
 
 namespace vantor {
@@ -98,11 +99,18 @@ class WebView {
     sigc::signal<void(std::string)>& signal_title_changed() { return title_changed_; }
     // Another page took the shown one's place (a load was committed).
     sigc::signal<void()>& signal_page_changed() { return page_changed_; }
-    // The icon the page's site gives (its favicon), from WebKit's favicon
-    // database; empty while the page has none.
-    Glib::RefPtr<Gdk::Pixbuf> favicon() const;
-    // The page's icon changed: it has one now, or has none any more.
+    // The icon the page's site gives (its favicon), as the session fetched
+    // it (web_session.h; the engine's own favicon database stays off, since
+    // it decodes whatever a site sends at full size); empty while the page
+    // has none.
+    Glib::RefPtr<Gdk::Pixbuf> favicon() const { return favicon_; }
+    void set_favicon(Glib::RefPtr<Gdk::Pixbuf> icon);
+    // The page's icon changed.
     sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
+    // The icons the shown page names (its <link rel=icon> elements), read
+    // once it is parsed and again whenever it changes them; empty when it
+    // names none.
+    sigc::signal<void(std::vector<IconLink>)>& signal_icon_links() { return icon_links_changed_; }
 
     // Permissions and notifications of the page, for the policy classes.
     // A page asks for a permission (camera, location, notifications, ...). The
@@ -113,14 +121,21 @@ class WebView {
         permission_handler_ = std::move(handler);
     }
     // A page asks what a request would get (navigator.permissions.query, by
-    // its name: "geolocation", "notifications", ...); nullopt leaves it to
-    // WebKit, which says "prompt".
+    // its name: "geolocation", "notifications", ...); nullopt says "prompt".
+    // The engine gives a frame's query the page's origin, so the handler is
+    // asked only while the page holds no frame of another origin (another
+    // site's, a sandboxed one): with one there, the answer is "prompt", and
+    // a frame never hears the page's answers.
     enum class PermissionState { Granted, Denied };
     using PermissionStateHandler =
         std::function<std::optional<PermissionState>(std::string_view name)>;
     void set_permission_state_handler(PermissionStateHandler handler) {
         permission_state_handler_ = std::move(handler);
     }
+    // Tells work that may end after the view has gone whether it still
+    // exists: the pointer it holds is null once it has gone.
+    std::weak_ptr<WebView*> presence() const { return alive_; }
+
     // A page shows a notification; without a handler it is not shown.
     using NotificationHandler = std::function<void(WebKitNotification*)>;
     void set_notification_handler(NotificationHandler handler) {
@@ -148,6 +163,13 @@ class WebView {
     NotificationHandler notification_handler_;
     sigc::signal<void()> page_changed_;
     sigc::signal<void()> favicon_changed_;
+    sigc::signal<void(std::vector<IconLink>)> icon_links_changed_;
+    std::vector<IconLink> icon_links_;  // as last read
+    bool icon_links_read_ = false;
+    Glib::RefPtr<Gdk::Pixbuf> favicon_;
+    // Whether this view still exists, for work that may end after it (the
+    // views it opened among them).
+    std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

@@ -1,11 +1,11 @@
 #include "windows/site_icon.h"
 
-#include <gdkmm/pixbufloader.h>
 #include <glib/gstdio.h>
 
 #include <algorithm>
 
 #include "files.h"
+#include "picture.h"
 
 namespace vantor {
 
@@ -23,21 +23,16 @@ Glib::RefPtr<Gdk::Pixbuf> at_most_largest_size(Glib::RefPtr<Gdk::Pixbuf> icon) {
                               Gdk::INTERP_BILINEAR);
 }
 
-// The kept icon, when there is a readable one.
+// The kept icon, when there is a readable one; anything else under its name
+// (not a picture, or one far larger than it should be) leaves the program's
+// icon, and is never decoded whole.
 Glib::RefPtr<Gdk::Pixbuf> read_kept(const std::string& file, std::string& bytes) {
     auto kept = read_regular_file(file, kLargestKeptFile);
     if (kept.outcome != FileText::Outcome::Read) return {};
+    auto picture = read_picture(kept.text, kLargestSiteIcon);
+    if (!picture.pixbuf) return {};
     bytes = std::move(kept.text);
-    try {
-        auto loader = Gdk::PixbufLoader::create("png");
-        loader->write(reinterpret_cast<const guint8*>(bytes.data()), bytes.size());
-        loader->close();
-        if (auto icon = loader->get_pixbuf()) return at_most_largest_size(icon);
-    } catch (const Glib::Error&) {
-        // Not a PNG image after all: the program's icon stands in.
-    }
-    bytes.clear();
-    return {};
+    return Glib::wrap(picture.pixbuf.release());
 }
 
 }  // namespace

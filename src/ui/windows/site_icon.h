@@ -1,6 +1,6 @@
 // The icon of a window that shows a page: the icon the page's site gives (its
-// favicon, from the launch name's favicon database) from the moment the page
-// provides one. The main window keeps the last such icon in the launch name's
+// favicon, as the web session fetched it) from the moment the page provides
+// one. The main window keeps the last such icon in the launch name's
 // web data folder and shows it from its first frame at the next start, so a
 // dock shows the site's icon at once. Until a site gives an icon, and for
 // sites without one, the window shows the program's icon (the default icon of
