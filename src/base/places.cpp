@@ -49,6 +49,7 @@ LaunchFiles::LaunchFiles(const UserPlaces& places, std::string_view launch)
       web_data(path_in(places.data_dir, web_data_folder_name(launch))),
       web_cache(path_in(places.cache_dir, web_data_folder_name(launch))),
       cookies(path_in(web_data, "cookies.sqlite")),
+      download_records(path_in(web_data, "partial-downloads")),
       site_icon(path_in(web_data, kSiteIconFileName)),
       zoom(path_in(web_data, kZoomFileName)),
       permissions(path_in(web_data, kSitePermissionsFile)),

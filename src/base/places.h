@@ -44,9 +44,10 @@ struct LaunchFiles {
     std::string web_data;     // the web data folder: cookies, storage, what it learns of its site
     std::string web_cache;    // the web cache folder
     std::string cookies;      // the cookie database, in web_data
-    std::string site_icon;    // the last icon its site gave, as PNG, in web_data
-    std::string zoom;         // the page zoom, in web_data
-    std::string permissions;  // the sites' permission answers, in web_data
+    std::string download_records;  // the partial files of its running downloads, in web_data
+    std::string site_icon;         // the last icon its site gave, as PNG, in web_data
+    std::string zoom;              // the page zoom, in web_data
+    std::string permissions;       // the sites' permission answers, in web_data
     // What vantor-webapp makes for a web app of this name (one it accepts as
     // a web app's name: see web_app_name_problem()).
     std::string link;

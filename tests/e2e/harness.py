@@ -345,12 +345,17 @@ class Server:
 
     def __init__(self):
         self.pages = {}
+        self.streams = {}
         self.requests = []
+        self.stopping = threading.Event()
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 server.requests.append((self.path, dict(self.headers)))
+                if self.path in server.streams:
+                    self.stream(server.streams[self.path])
+                    return
                 page = server.pages.get(self.path)
                 if page is None:
                     self.send_error(404)
@@ -363,6 +368,20 @@ class Server:
                     self.send_header(key, value)
                 self.end_headers()
                 self.wfile.write(body)
+
+            def stream(self, headers):
+                """Sends bytes until the client goes or the server stops."""
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                for key, value in headers.items():
+                    self.send_header(key, value)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                try:
+                    while not server.stopping.wait(0.02):
+                        self.wfile.write(b"x" * 65536)
+                except OSError:
+                    pass
 
             def log_message(self, *args):
                 pass
@@ -379,9 +398,14 @@ class Server:
         data = body.encode() if isinstance(body, str) else body
         self.pages[path] = (data, headers or {}, content_type)
 
+    def stream(self, path, headers=None):
+        """Serves under path a body that never ends, a few megabytes a second."""
+        self.streams[path] = headers or {}
+
     def requested(self, path):
         return [headers for p, headers in self.requests if p == path]
 
     def stop(self):
+        self.stopping.set()
         self.httpd.shutdown()
         self.httpd.server_close()

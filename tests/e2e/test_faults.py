@@ -5,7 +5,10 @@ full disk; a file-size limit; SIGKILL at random moments. Whatever happens,
 the program starts, shows "Preferencesfile could not be written." once per
 failed write, keeps its settings in memory, quits with status 0, never
 writes outside its folder, and leaves the file whole: the old bytes or the
-new ones, mode 0600, with every line it does not own unchanged."""
+new ones, mode 0600, with every line it does not own unchanged.
+
+And a copy killed while it downloads: the partial files it leaves go at the
+next start, its own names only, and not while another copy writes them."""
 
 import errno
 import os
@@ -412,6 +415,84 @@ class Faults(unittest.TestCase):
                              "only a write cut short leaves a temporary file")
         for name in leftovers:
             self.assert_private(os.path.join(self.home.config, name))
+
+class DownloadLeftovers(unittest.TestCase):
+    def descendants(self, pid):
+        """The processes below pid (the web engine's), however deep."""
+        children = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+        found, todo = [], [pid]
+        while todo:
+            for child in children.get(todo.pop(), []):
+                found.append(child)
+                todo.append(child)
+        return found
+
+    def test_partial_files_of_a_killed_copy_go_at_the_next_start(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        server.stream("/stream", {"Content-Disposition": 'attachment; filename="stream.bin"'})
+        # A download of its own as the page loads: a hidden frame's, no click.
+        server.serve("/", '<title>home</title><iframe hidden src="/stream"></iframe>')
+        home = Home()
+        self.addCleanup(home.cleanup)
+        downloads = os.path.join(home.path, "Downloads")
+        os.makedirs(home.config)
+        with open(os.path.join(home.config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        os.makedirs(downloads)
+        mine = {".notes.part": b"the user's", "notes.part": b"the user's too"}
+        for name, data in mine.items():
+            with open(os.path.join(downloads, name), "wb") as f:
+                f.write(data)
+        home.write_prefs(FILE, HEADER + server.url("/").encode() + b"\tPortal;\n")
+        leftovers = {".stream.bin.part", ".stream.bin.part.wkdownload"}
+        programs = []
+
+        def start():
+            program = Program(home, home.link("Portal"))
+            programs.append(program)
+            self.addCleanup(program.kill)
+            program.window()
+            return program
+
+        killed = start()
+        wait_for(lambda: leftovers <= set(os.listdir(downloads)), what="the download under way")
+        # Another copy of the web app starts while the first writes.
+        other = start()
+        wait_for(lambda: ".stream (1).bin.part" in os.listdir(downloads),
+                 what="the second copy's own download")
+        self.assertTrue(leftovers <= set(os.listdir(downloads)),
+                        "a running copy's files stay")
+
+        helpers = self.descendants(killed.process.pid)
+        killed.kill()
+        for pid in helpers:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        other.close()
+        self.assertEqual(other.wait(timeout=60), 0, other.log_tail())
+        self.assertEqual(set(os.listdir(downloads)), leftovers | set(mine))
+
+        # The next start, whose page downloads nothing.
+        server.serve("/", "<title>home</title>")
+        last = start()
+        wait_for(lambda: set(os.listdir(downloads)) == set(mine), timeout=30,
+                 what="the killed copy's partial files to go")
+        for name, data in mine.items():
+            with open(os.path.join(downloads, name), "rb") as f:
+                self.assertEqual(f.read(), data)
+        last.close()
+        self.assertEqual(last.wait(timeout=60), 0, last.log_tail())
+
 
 if __name__ == "__main__":
     unittest.main()

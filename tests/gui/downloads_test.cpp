@@ -1,13 +1,19 @@
 // Guards what happens to a file a page offers: it lands in the download
 // folder (made when missing) under the site's name made safe and never over
 // another file, is written under a hidden name until complete, shows its
-// progress along the bottom of the window while it runs, and ends with a
-// desktop notice that opens the file or its folder, or says why it failed.
-// Quitting stops it and leaves nothing behind.
+// progress along the bottom of the window while it runs (one that never ends
+// too, with its size so far and a Cancel), and ends with a desktop notice
+// that opens the file or its folder, or says why it failed. Quitting stops it
+// and leaves nothing behind. A page gets one download without the user's
+// click; further ones wait for the user's answer, kept for the site; a window
+// opened only to download closes once the download has begun.
 #include <dirent.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -16,6 +22,7 @@
 #include "loopback_server.h"
 #include "notification_service.h"
 #include "page_helpers.h"
+#include "windows/permission_bar.h"
 
 namespace vantor::test {
 namespace {
@@ -162,13 +169,12 @@ TEST(Downloads, SuggestedNamesLandAsSafeFilesInsideTheFolder) {
     store_address(s.dir, s.server.url("/"));
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
         for (std::size_t i = 0; i < cases.size(); ++i) {
             SCOPED_TRACE(cases[i].suggested.substr(0, 40));
-            webkit_web_view_load_uri(
-                find_web_view(*window),
-                s.server.url("/files/" + std::to_string(i) + "/blob.bin").c_str());
+            // The program loads it, as it loads an address it is given.
+            window->view().load_uri(s.server.url("/files/" + std::to_string(i) + "/blob.bin"));
             const auto* notice = s.next_notice(i);
             ASSERT_NE(notice, nullptr);
             EXPECT_EQ(notice->body, cases[i].saved);
@@ -273,12 +279,11 @@ TEST(Downloads, RunningOnesShowTheirProgressAndQuittingLeavesNothing) {
     store_address(s.dir, s.server.url("/"));
     auto app = App::create(s.platform);
     run_app(app, [&] {
-        Gtk::Window* window = wait_for_page({.uri = s.server.url("/")});
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
         ASSERT_NE(window, nullptr);
-        WebKitWebView* view = find_web_view(*window);
-        webkit_web_view_load_uri(view, s.server.url("/big.bin").c_str());
+        window->view().load_uri(s.server.url("/big.bin"));
         ASSERT_TRUE(wait_until([&] { return progress_rows(*window).size() == 1; }));
-        webkit_web_view_load_uri(view, s.server.url("/other.iso").c_str());
+        window->view().load_uri(s.server.url("/other.iso"));
         const std::vector<std::string> halfway = {"big.bin — 50 %", "other.iso — 50 %"};
         ASSERT_TRUE(wait_until([&] { return progress_rows(*window) == halfway; }))
             << testing::PrintToString(progress_rows(*window));
@@ -308,6 +313,252 @@ TEST(Downloads, RunningOnesShowTheirProgressAndQuittingLeavesNothing) {
     app.reset();
     EXPECT_EQ(names_in(s.downloads), std::set<std::string>{}) << "no partial file left";
     EXPECT_EQ(s.notices.notices().size(), 1u) << "quitting shows no notice";
+}
+
+struct AutomaticCase {
+    const char* name;
+    const char* answer;       // the bar's button
+    std::size_t files_saved;  // of the 28
+    const char* kept;
+    friend void PrintTo(const AutomaticCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AutomaticDownloads : public testing::TestWithParam<AutomaticCase> {};
+
+// A page that, with no click, starts 28 downloads through hidden frames, two
+// of them desktop entries.
+TEST_P(AutomaticDownloads, WaitBehindTheUsersAnswerAfterThePagesFirst) {
+    const auto& c = GetParam();
+    constexpr int kFiles = 28;
+    Session s;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name =
+            i % 14 == 13 ? "run-" + std::to_string(i) + ".desktop" : "file-" + std::to_string(i);
+        s.server.serve("/files/" + std::to_string(i),
+                       attachment(name, "data " + std::to_string(i)));
+    }
+    s.server.serve("/mine", attachment("mine.txt", "the user's own"));
+    s.server.serve_page("/", filling_page(R"(<a id=it href="/mine">mine</a>)") + R"(<script>
+        setTimeout(() => {
+            for (let i = 0; i < 28; ++i) {
+                const frame = document.createElement('iframe');
+                frame.style.display = 'none';
+                frame.src = '/files/' + i;
+                document.body.append(frame);
+            }
+        }, 100);</script>)");
+    store_address(s.dir, s.server.url("/"));
+    const std::string site = s.server.url("").substr(std::string("http://").size());
+
+    std::size_t saved_while_asking = 0;
+    std::string refusal;
+    run_app(App::create(s.platform), [&] {
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
+        ASSERT_NE(window, nullptr);
+        auto* bar = find_widget<PermissionBar>(*window, "permission-bar");
+        ASSERT_TRUE(wait_until([&] {
+            return bar->get_mapped() &&
+                   bar->question() == site + " wants to download several files";
+        }));
+        // The page's first went on; the others wait, unwritten.
+        ASSERT_NE(s.next_notice(0), nullptr);
+        spin(300ms);
+        saved_while_asking = names_in(s.downloads).size();
+        auto* refuse = find_widget<Gtk::Button>(*bar, "permission-deny");
+        refusal = refuse->get_label();
+        ASSERT_TRUE(wait_until([&] { return bar->takes_answers(); }));
+        auto* button = c.answer == std::string("Allow")
+                           ? find_widget<Gtk::Button>(*bar, "permission-allow")
+                           : refuse;
+        click(*button, 5, 5);
+        ASSERT_TRUE(wait_until([&] { return !bar->get_visible(); }));
+        ASSERT_TRUE(wait_until([&] { return s.notices.notices().size() == c.files_saved; }));
+        spin(500ms);
+
+        // What the user clicks goes on, whatever the answer.
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        ASSERT_NE(s.next_notice(c.files_saved), nullptr);
+        EXPECT_EQ(s.notices.notices()[c.files_saved].body, "mine.txt");
+    });
+    EXPECT_EQ(saved_while_asking, 1u);
+    EXPECT_EQ(refusal, "Block");
+    EXPECT_EQ(names_in(s.downloads).size(), c.files_saved + 1) << "nothing else was written";
+    EXPECT_EQ(s.notices.notices().size(), c.files_saved + 1) << "a blocked download says nothing";
+    const auto kept = read_file(s.dir.path() + "/data/vantor/portal/permissions.ini");
+    EXPECT_NE(kept.find("[" + s.server.url("") + "]\ndownloads=" + c.kept + "\n"),
+              std::string::npos)
+        << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AutomaticDownloads,
+                         testing::Values(AutomaticCase{"Block", "Block", 1, "deny"},
+                                         AutomaticCase{"Allow", "Allow", 28, "allow"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Downloads, AWindowOpenedOnlyToDownloadClosesOnceItHasBegun) {
+    Session s;
+    s.server.serve("/export", attachment("notebook.ipynb", file_body(50'000)));
+    s.server.serve_page("/", filling_page(R"html(<button id=it onclick="window.open('/export')">
+        Download as</button>)html"));
+    store_address(s.dir, s.server.url("/"));
+    bool popup_came = false, popup_went = false;
+    auto app = App::create(s.platform);
+    run_app(app, [&] {
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
+        ASSERT_NE(window, nullptr);
+        // It may come and go between two looks at the screen.
+        app->signal_window_added().connect(
+            [&](Gtk::Window* added) { popup_came |= added->get_name() == "popup-window"; });
+        pointer_at(view_widget(*window), 200, 150, "click 1");
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download complete");
+        popup_went = wait_until([&] { return windows_named("popup-window").empty(); });
+        EXPECT_TRUE(window->get_visible());
+    });
+    EXPECT_TRUE(popup_came);
+    EXPECT_TRUE(popup_went) << "no empty window stays over the page";
+    EXPECT_EQ(read_file(s.downloads + "/notebook.ipynb"), file_body(50'000));
+}
+
+// Windows a page opens by itself to download count as its own downloads:
+// they cannot get round the question.
+TEST(Downloads, WindowsAPageOpensByItselfToDownloadAreAskedAboutInItsWindow) {
+    Session s;
+    for (const char* name : {"one", "two", "three"})
+        s.server.serve(std::string("/") + name, attachment(std::string(name) + ".bin", name));
+    s.server.serve_page("/", R"(<title>start</title><script>
+        setTimeout(() => ['/one', '/two', '/three'].forEach((file) => window.open(file)), 100);
+        </script>)");
+    store_address(s.dir, s.server.url("/"));
+    const std::string site = s.server.url("").substr(std::string("http://").size());
+    bool asked = false, popups_went = false;
+    run_app(App::create(s.platform), [&] {
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
+        ASSERT_NE(window, nullptr);
+        auto* bar = find_widget<PermissionBar>(*window, "permission-bar");
+        asked = wait_until([&] {
+            return bar->get_mapped() &&
+                   bar->question() == site + " wants to download several files";
+        });
+        ASSERT_TRUE(asked);
+        popups_went = wait_until([&] { return windows_named("popup-window").empty(); });
+        ASSERT_TRUE(wait_until([&] { return bar->takes_answers(); }));
+        click(*find_widget<Gtk::Button>(*bar, "permission-allow"), 5, 5);
+        ASSERT_TRUE(wait_until([&] { return s.notices.notices().size() == 3; }));
+    });
+    EXPECT_TRUE(popups_went);
+    EXPECT_EQ(names_in(s.downloads), (std::set<std::string>{"one.bin", "two.bin", "three.bin"}));
+}
+
+// A hidden frame's address set by a script to a response that never ends.
+TEST(Downloads, OneThatNeverEndsShowsWhatItHasWrittenAndCancels) {
+    Session s;
+    Reply endless = attachment("stream.bin", file_body(64 * 1024));
+    endless.delivery = Reply::Delivery::Endless;
+    s.server.serve("/stream", endless);
+    s.server.serve_page("/", R"(<title>start</title><script>
+        setTimeout(() => {
+            const frame = document.createElement('iframe');
+            frame.style.display = 'none';
+            frame.src = '/stream';
+            document.body.append(frame);
+        }, 100);</script>)");
+    store_address(s.dir, s.server.url("/"));
+    std::vector<std::string> rows_early, rows_later;
+    run_app(App::create(s.platform), [&] {
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(wait_until([&] { return progress_rows(*window).size() == 1; }));
+        rows_early = progress_rows(*window);
+        ASSERT_TRUE(wait_until([&] { return progress_rows(*window) != rows_early; }));
+        rows_later = progress_rows(*window);
+        auto* cancel = find_widget<Gtk::Button>(*window, "download-cancel");
+        ASSERT_NE(cancel, nullptr);
+        cancel->clicked();
+        const auto* notice = s.next_notice(0);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(notice->body.find("It was cancelled."), std::string::npos) << notice->body;
+        EXPECT_TRUE(wait_until([&] { return progress_rows(*window).empty(); }));
+        EXPECT_TRUE(wait_until([&] { return names_in(s.downloads).empty(); }))
+            << *names_in(s.downloads).begin();
+    });
+    ASSERT_EQ(rows_later.size(), 1u);
+    // The bytes so far, growing: "stream.bin — 1.2 MB".
+    EXPECT_EQ(rows_later[0].rfind("stream.bin — ", 0), 0u) << rows_later[0];
+    EXPECT_EQ(rows_later[0].find('%'), std::string::npos) << rows_later[0];
+}
+
+// Moves this process into a mount namespace of its own, so what it mounts
+// nobody else sees and goes with it. Must come before any thread starts, so
+// all of them see the same mounts. Empty when done, else why not.
+std::string private_mounts() {
+    if (geteuid() != 0) return "mounting needs root";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("no mount namespace of its own: ") + g_strerror(errno);
+    return {};
+}
+
+// A small file system at folder, unmounted when this goes.
+class SmallDisk {
+  public:
+    SmallDisk(const std::string& folder, const std::string& size) : folder_(folder) {
+        g_mkdir_with_parents(folder.c_str(), 0700);
+        mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The download folder on a disk of 2 MB: a file said to be larger shows it
+// while it comes, and one that fills the disk stops, says so, and leaves
+// nothing.
+TEST(Downloads, AFullDiskStopsTheDownloadAndSaysSo) {
+    if (ran_in_own_process()) return;  // mounts a disk of its own
+    if (const auto why_not = private_mounts(); !why_not.empty()) GTEST_SKIP() << why_not;
+    Session s;
+    SmallDisk disk(s.downloads, "2m");
+    ASSERT_TRUE(disk.mounted());
+    Reply larger = attachment("larger.iso", file_body(3'000'000));
+    larger.delivery = Reply::Delivery::HoldHalfWay;
+    s.server.serve("/larger", larger);
+    Reply endless = attachment("endless.bin", file_body(64 * 1024));
+    endless.delivery = Reply::Delivery::Endless;
+    s.server.serve("/endless", endless);
+    s.server.serve_page("/", "<title>start</title>");
+    store_address(s.dir, s.server.url("/"));
+    std::vector<std::string> rows;
+    run_app(App::create(s.platform), [&] {
+        MainWindow* window = wait_for_page({.uri = s.server.url("/")});
+        ASSERT_NE(window, nullptr);
+        window->view().load_uri(s.server.url("/larger"));
+        ASSERT_TRUE(wait_until([&] {
+            rows = progress_rows(*window);
+            return rows.size() == 1 && rows[0].find("1.5\u00a0MB") != std::string::npos;
+        })) << testing::PrintToString(progress_rows(*window));
+        find_widget<Gtk::Button>(*window, "download-cancel")->clicked();
+        ASSERT_NE(s.next_notice(0), nullptr);
+
+        window->view().load_uri(s.server.url("/endless"));
+        const auto* notice = s.next_notice(1);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->title, "Download failed");
+        EXPECT_NE(notice->body.find("The disk of the download folder " + s.downloads + " is full."),
+                  std::string::npos)
+            << notice->body;
+        EXPECT_TRUE(wait_until([&] { return names_in(s.downloads).empty(); }))
+            << *names_in(s.downloads).begin();
+    });
+    ASSERT_EQ(rows.size(), 1u);
+    // GLib writes sizes with a non-breaking space.
+    EXPECT_EQ(rows[0], "larger.iso — 1.5\u00a0MB of 3.0\u00a0MB, more than the disk has free");
 }
 
 }  // namespace

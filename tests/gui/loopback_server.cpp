@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace vantor::test {
@@ -158,11 +159,19 @@ void LoopbackServer::serve_connection(int fd) {
         std::string out =
             "HTTP/1.1 " + std::to_string(reply.status) + " " + reason_phrase(reply.status) + "\r\n";
         out += "Content-Type: " + reply.content_type + "\r\n";
-        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        const bool endless = reply.delivery == Reply::Delivery::Endless;
+        if (!endless) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
         out += "Cache-Control: no-store\r\n";
         for (const auto& [name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
-        out += "\r\n";
+        if (!endless) out += "\r\n";
+        if (endless) {
+            out += "Connection: close\r\n\r\n";
+            if (!send_all(fd, out.data(), out.size())) return;
+            while (send_all(fd, reply.body.data(), reply.body.size()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return;
+        }
         const bool whole = reply.delivery == Reply::Delivery::Whole;
         out += whole ? reply.body : reply.body.substr(0, reply.body.size() / 2);
         if (!send_all(fd, out.data(), out.size())) return;

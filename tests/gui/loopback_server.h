@@ -1,7 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the tests of links and downloads. It
 // answers by path with a fixed reply: a page, a redirect, a file with any
-// headers, or a file that stops half way (the connection closed, or held open
-// so the download keeps running). The same server is "another site" when
+// headers, a file that stops half way (the connection closed, or held open
+// so the download keeps running), or one that never ends. The same server is "another site" when
 // reached as localhost. It runs on threads of its own, so a reply that is
 // held open never stops the test's main loop.
 #pragma once
@@ -21,6 +21,9 @@ class LoopbackServer {
             Whole,         // the whole body, then the connection stays for the next request
             CloseHalfWay,  // half the body, then the connection closes
             HoldHalfWay,   // half the body, then nothing more until the server ends
+            // The body again and again, a few megabytes a second, without a
+            // length, until the client or the server ends the connection.
+            Endless,
         };
         int status = 200;
         std::string content_type = "text/html; charset=utf-8";

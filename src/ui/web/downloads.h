@@ -2,9 +2,15 @@
 // folder under the name the site suggests, made safe and never overwriting
 // another file. The data goes to a hidden name in the same folder and takes
 // its final name only once complete, so a failed or cancelled download never
-// leaves a file under that name. Its progress is reported while it runs, and a
-// desktop notice says how it ended (with actions to open the file or its
-// folder) or why it failed.
+// leaves a file under that name; the hidden names of running downloads are
+// recorded (download_records.h), so what a killed copy left is taken away at
+// the next start. Its progress is reported while it runs, and a desktop
+// notice says how it ended (with actions to open the file or its folder) or
+// why it failed: a full disk stops it at once.
+//
+// A download a page starts without the user's click or key waits until the
+// page decides it (WebView::consider_download(): its first goes on, later ones
+// as the user answers); one it may not have is dropped without a word.
 #pragma once
 
 #include <sigc++/signal.h>
@@ -17,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "download_records.h"
 #include "gobject_ptr.h"
 #include "system/desktop_notifications.h"
 #include "web/engine_types.h"
@@ -32,12 +39,19 @@ class Downloads : public sigc::trackable {
         std::string file_name;       // its final name, once chosen; empty before
         double fraction = -1;        // 0 to 1; below 0 while the size is unknown
         std::uint64_t received = 0;  // bytes so far
+        std::uint64_t total = 0;     // as the server said; 0 when it did not
+        // The size the server said is more than the download folder's disk
+        // had free when it began.
+        bool beyond_free_space = false;
     };
 
     // Downloads of the context's pages go into folder (created when missing);
     // notices appear under app_name; open_uri opens a file or folder address.
-    Downloads(WebKitWebContext* context, std::string folder, std::string app_name,
-              std::function<void(const std::string& uri)> open_uri);
+    // The partial files of running downloads are recorded in records_folder,
+    // where the partial files a killed copy left are found and taken away
+    // (aside, at once).
+    Downloads(WebKitWebContext* context, std::string folder, std::string records_folder,
+              std::string app_name, std::function<void(const std::string& uri)> open_uri);
     // Cancels what still runs, as cancel_all() does.
     ~Downloads();
     Downloads(const Downloads&) = delete;
@@ -65,6 +79,10 @@ class Downloads : public sigc::trackable {
     static void on_finished(WebKitDownload* download, gpointer data);
 
     bool decide_destination(Download& download, const std::string& suggested);
+    // The page's answer to a download it started by itself.
+    void on_decided(Id id, bool go_on);
+    // Chooses the file and lets the engine write.
+    void start_writing(Download& download);
     void fail(Download& download, std::string why);
     void finish(Download& download);
     // Why a download that ended without an error is not whole: the server
@@ -83,12 +101,15 @@ class Downloads : public sigc::trackable {
     std::string folder_;
     std::function<void(const std::string&)> open_uri_;
     DesktopNotifications notifications_;
+    DownloadRecords records_;
     std::map<Id, std::unique_ptr<Download>> downloads_;
     Id next_id_ = 1;
     gint64 last_report_ = 0;       // monotonic time of the last progress report
     bool report_pending_ = false;  // one comes once the interval has passed
     sigc::signal<void()> changed_;
     SignalConnection download_started_;
+    // Lets an answer that comes after this object is gone find that out.
+    std::shared_ptr<Downloads*> alive_ = std::make_shared<Downloads*>(this);
 };
 
 }  // namespace vantor

@@ -128,6 +128,13 @@ PermissionPolicy::Verdict PermissionPolicy::consider(WebKitPermissionRequest* re
     return {kept_answer(question), question};
 }
 
+PermissionPolicy::Verdict PermissionPolicy::consider_downloads(const std::string& page_uri) {
+    PermissionQuestion question{site_origin(page_uri), {Permission::Downloads}};
+    if (question.origin.empty()) return {Answer::Deny, question};
+    refresh();
+    return {kept_answer(question), question};
+}
+
 Answer PermissionPolicy::kept_answer(const PermissionQuestion& question) const {
     if (question.kinds.empty()) return Answer::Undecided;
     bool all_allowed = true;

@@ -4,8 +4,10 @@
 // without asking (Escape gives the pointer back); the names of the camera and
 // microphone devices are given to a site that may use one of them; every other
 // kind (clipboard reading, DRM key systems, storage access for other sites,
-// ...) is refused. A page without a site of its own (the welcome page, a local
-// file, about:blank) gets nothing. Shared by every page window of the launch
+// ...) is refused. Whether a site may download several files without the
+// user's click (automatic downloads) is asked and kept the same way. A page
+// without a site of its own (the welcome page, a local file, about:blank)
+// gets nothing. Shared by every page window of the launch
 // name, so an answer given in one counts in all.
 #pragma once
 
@@ -51,6 +53,10 @@ class PermissionPolicy {
         PermissionQuestion question;
     };
     Verdict consider(WebKitPermissionRequest* request, const std::string& page_uri);
+    // What a further automatic download of the page at page_uri gets: as
+    // kept for its site, Undecided with the question, or Deny for a page
+    // without a site of its own.
+    Verdict consider_downloads(const std::string& page_uri);
 
     // The kept answer to a question, as of the last look at the file: Deny
     // when a kind asked is denied, Allow when every kind is allowed.

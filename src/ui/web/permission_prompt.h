@@ -6,12 +6,20 @@
 // stop waiting, and nothing is kept, so the site asks again another time.
 // What shows the question (the window's permission bar) follows
 // signal_question_changed() and answers through answer().
+//
+// The page's automatic downloads (those it starts without the user's click
+// or key) are such requests too: the first of a page goes on, as browsers let
+// it; each further one waits behind the question whether the site may
+// download several files, answered and kept as the others are.
+// navigator.permissions.query is answered from the kept answers (while the
+// page holds no frame of another origin: see WebView).
 #pragma once
 
 #include <sigc++/signal.h>
 #include <sigc++/trackable.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,11 +52,13 @@ class PermissionPrompt : public sigc::trackable {
 
   private:
     struct Waiting {
-        GObjectPtr<WebKitPermissionRequest> request;
+        std::function<void(Answer)> give;  // tells the page
         PermissionQuestion question;
     };
 
     void on_request(WebKitPermissionRequest* request);
+    void on_download(std::function<void(bool go_on)> decide);
+    void wait(Waiting waiting);
     void on_page_changed();
     void on_answers_changed();
     // Answers the waiting requests the question applies to, front first.
@@ -61,6 +71,7 @@ class PermissionPrompt : public sigc::trackable {
     std::deque<Waiting> waiting_;
     std::string question_;
     std::string_view refusal_;
+    int automatic_downloads_ = 0;  // of the page shown
     sigc::signal<void()> question_changed_;
 };
 

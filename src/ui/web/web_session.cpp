@@ -53,8 +53,9 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
     // Before any page: the engine asks it for the kept notification answers
     // as each web process starts.
     permission_policy_ = std::make_unique<PermissionPolicy>(context_.get(), files_.permissions);
-    downloads_ = std::make_unique<Downloads>(context_.get(), std::move(download_dir), app_name_,
-                                             std::move(open_uri));
+    downloads_ =
+        std::make_unique<Downloads>(context_.get(), std::move(download_dir),
+                                    files_.download_records, app_name_, std::move(open_uri));
     // Without the sandbox the page still shows: a system that cannot make
     // one must not cost the user the page.
     sandboxed_ = sandbox_available();

@@ -93,6 +93,14 @@ constexpr const char* kHoldsOtherOrigins = R"js((() => {
   return other(window);
 })())js";
 
+// How many of the page's latest navigations are remembered for the
+// downloads they may turn into.
+constexpr std::size_t kRememberedNavigations = 64;
+
+std::string without_fragment(std::string_view uri) {
+    return std::string(uri.substr(0, uri.find('#')));
+}
+
 // The content manager of a view and the windows its pages open (the engine
 // gives those their opener's): the program's script, and its message.
 WebKitUserContentManager* new_content_manager() {
@@ -154,6 +162,8 @@ struct WebView::Engine {
     static gboolean on_show_notification(WebKitWebView*, WebKitNotification* notification,
                                          gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self);
     static void on_icons_changed(WebKitUserContentManager* manager, WebKitJavascriptResult*,
                                  gpointer);
     static void on_icons_read(GObject* view, GAsyncResult* result, gpointer presence);
@@ -165,25 +175,44 @@ struct WebView::Engine {
     static void on_counted_matches(WebKitFindController*, guint count, gpointer self);
 };
 
+namespace {
+
+// The quark under which an engine's view knows its WebView.
+GQuark view_quark() {
+    static const GQuark quark = g_quark_from_static_string("vantor-web-view");
+    return quark;
+}
+
+}  // namespace
+
 WebView::WebView(WebKitWebContext* context)
     : WebView(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                            "user-content-manager",
                                            adopt_ref(new_content_manager()).get(), nullptr))) {}
 
 std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
-    return std::unique_ptr<WebView>(
+    auto view = std::unique_ptr<WebView>(
         new WebView(WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener.get()))));
+    view->opener_ = opener.alive_;
+    return view;
 }
 
 WebView::WebView(WebKitWebView* view)
     : view_(adopt_ref(view)), widget_(Glib::wrap(GTK_WIDGET(view_.get()))) {
+    g_object_set_qdata(G_OBJECT(view_.get()), view_quark(), this);
     every_view().push_back(this);
     apply_settings(view_.get());
     connect_signals();
 }
 
+WebView* WebView::of(WebKitWebView* view) {
+    return view != nullptr ? static_cast<WebView*>(g_object_get_qdata(G_OBJECT(view), view_quark()))
+                           : nullptr;
+}
+
 WebView::~WebView() {
     *alive_ = nullptr;
+    g_object_set_qdata(G_OBJECT(view_.get()), view_quark(), nullptr);
     std::erase(every_view(), this);
     connections_.clear();
     // The engine finishes closing the page in a task of its own after the
@@ -199,6 +228,10 @@ WebView::~WebView() {
 }
 
 void WebView::connect_signals() {
+    // First of the view's handlers of decide-policy: it only takes note, and
+    // the policy classes decide after it.
+    connections_.emplace_back(view_.get(), "decide-policy", G_CALLBACK(&Engine::on_decide_policy),
+                              this);
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_.get());
     connections_.emplace_back(content,
                               (std::string("script-message-received::") + kIconsChanged).c_str(),
@@ -343,9 +376,22 @@ gboolean WebView::Engine::on_show_notification(WebKitWebView*, WebKitNotificatio
 void WebView::Engine::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     auto* view = static_cast<WebView*>(self);
+    view->has_shown_page_ = true;
     // The new page's icons count even where they read as the old one's.
     view->icon_links_read_ = false;
     view->page_changed_.emit();
+}
+
+gboolean WebView::Engine::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                           WebKitPolicyDecisionType type, gpointer self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    static_cast<WebView*>(self)->record_navigation(uri != nullptr ? uri : "",
+                                                   webkit_navigation_action_is_user_gesture(action),
+                                                   webkit_navigation_action_is_redirect(action));
+    return FALSE;
 }
 
 void WebView::Engine::on_icons_changed(WebKitUserContentManager* manager, WebKitJavascriptResult*,
@@ -377,6 +423,54 @@ void WebView::Engine::on_icons_read(GObject* source, GAsyncResult* result, gpoin
     view->icon_links_read_ = true;
     view->icon_links_ = links;
     view->icon_links_changed_.emit(std::move(links));
+}
+
+void WebView::record_navigation(const std::string& uri, bool user_gesture, bool redirect) {
+    Navigation navigation{without_fragment(uri), user_gesture, false};
+    if (!user_gesture) {
+        // The engine keeps the user's gesture through a redirect, not the
+        // program's load: a redirect right after it is the program's too.
+        const auto loaded = std::find(program_loads_.begin(), program_loads_.end(), navigation.uri);
+        if (redirect && !navigations_.empty() && navigations_.back().program) {
+            navigation.program = true;
+        } else if (!redirect && loaded != program_loads_.end()) {
+            navigation.program = true;
+            program_loads_.erase(loaded);
+        }
+    }
+    if (navigations_.size() >= kRememberedNavigations) navigations_.erase(navigations_.begin());
+    navigations_.push_back(std::move(navigation));
+}
+
+void WebView::expect_program_load(const std::string& uri) {
+    if (program_loads_.size() >= 8) program_loads_.erase(program_loads_.begin());
+    program_loads_.push_back(without_fragment(uri));
+}
+
+bool WebView::started_without_gesture(const std::string& uri) {
+    const auto target = without_fragment(uri);
+    const auto found = std::find_if(navigations_.begin(), navigations_.end(),
+                                    [&](const Navigation& each) { return each.uri == target; });
+    if (found == navigations_.end()) return false;
+    const bool automatic = !found->user_gesture && !found->program;
+    navigations_.erase(found);
+    return automatic;
+}
+
+void WebView::consider_download(std::function<void(bool go_on)> decide) {
+    // A window that never showed a page was opened for the download: the
+    // page that opened it started it.
+    if (!has_shown_page_) {
+        if (const auto opener = opener_.lock(); opener && *opener != nullptr) {
+            (*opener)->consider_download(std::move(decide));
+            return;
+        }
+    }
+    if (download_handler_) {
+        download_handler_(std::move(decide));
+    } else {
+        decide(true);
+    }
 }
 
 void WebView::set_favicon(Glib::RefPtr<Gdk::Pixbuf> icon) {
@@ -445,10 +539,12 @@ void WebView::stop_finding() {
 }
 
 void WebView::load_uri(const std::string& uri) {
+    expect_program_load(uri);
     webkit_web_view_load_uri(view_.get(), uri.c_str());
 }
 
 void WebView::reload(bool bypass_cache) {
+    expect_program_load(uri());
     if (bypass_cache)
         webkit_web_view_reload_bypass_cache(view_.get());
     else
@@ -487,7 +583,7 @@ std::string WebView::title() const {
 void WebView::show_address(std::string_view address, std::string_view launch) {
     const auto target = resolve_address(address);
     if (target.kind == Target::Kind::Uri) {
-        webkit_web_view_load_uri(view_.get(), target.uri.c_str());
+        load_uri(target.uri);
     } else {
         webkit_web_view_load_html(view_.get(), welcome_page(launch).c_str(), nullptr);
     }

@@ -99,6 +99,10 @@ class WebView {
     sigc::signal<void(std::string)>& signal_title_changed() { return title_changed_; }
     // Another page took the shown one's place (a load was committed).
     sigc::signal<void()>& signal_page_changed() { return page_changed_; }
+    // Whether a page was ever shown here: false for the view of a window
+    // whose first response became a download.
+    bool has_shown_page() const { return has_shown_page_; }
+
     // The icon the page's site gives (its favicon), as the session fetched
     // it (web_session.h; the engine's own favicon database stays off, since
     // it decodes whatever a site sends at full size); empty while the page
@@ -111,6 +115,14 @@ class WebView {
     // once it is parsed and again whenever it changes them; empty when it
     // names none.
     sigc::signal<void(std::vector<IconLink>)>& signal_icon_links() { return icon_links_changed_; }
+
+    // Whether the page started a navigation to uri without the user's click
+    // or key (a script, a timer, a frame's address): false for a navigation
+    // the user led to, for one the program made (loading an address, a
+    // reload) and its redirects, and for an address no navigation went to (a
+    // download the program itself started, from the context menu). Answers
+    // once for each navigation, the earliest first.
+    bool started_without_gesture(const std::string& uri);
 
     // Permissions and notifications of the page, for the policy classes.
     // A page asks for a permission (camera, location, notifications, ...). The
@@ -132,6 +144,21 @@ class WebView {
     void set_permission_state_handler(PermissionStateHandler handler) {
         permission_state_handler_ = std::move(handler);
     }
+    // A page started a download without the user's click or key (an
+    // automatic download): the handler lets it go on (true) or stops it,
+    // now or later. Without a handler it goes on.
+    using DownloadHandler = std::function<void(std::function<void(bool go_on)> decide)>;
+    void set_download_handler(DownloadHandler handler) { download_handler_ = std::move(handler); }
+    // For the downloads: the page that started an automatic download decides
+    // it; the page of the opener does for a window that shows no page of its
+    // own (one opened only to download).
+    void consider_download(std::function<void(bool go_on)> decide);
+    // The view's response became a download.
+    sigc::signal<void()>& signal_download_started() { return download_started_; }
+
+    // The view of the engine's view, for the classes of this folder; nullptr
+    // for a view the program did not make.
+    static WebView* of(WebKitWebView* view);
     // Tells work that may end after the view has gone whether it still
     // exists: the pointer it holds is null once it has gone.
     std::weak_ptr<WebView*> presence() const { return alive_; }
@@ -147,6 +174,16 @@ class WebView {
     struct Engine;
     explicit WebView(WebKitWebView* view);  // takes the new (floating) view
     void connect_signals();
+    void record_navigation(const std::string& uri, bool user_gesture, bool redirect);
+    // The program itself loads uri: no page started it.
+    void expect_program_load(const std::string& uri);
+
+    // A navigation of the view, for started_without_gesture().
+    struct Navigation {
+        std::string uri;  // without its fragment
+        bool user_gesture;
+        bool program;  // the program's own load
+    };
 
     GObjectPtr<WebKitWebView> view_;
     Gtk::Widget* widget_;  // wrapper owned by the C widget
@@ -166,10 +203,16 @@ class WebView {
     sigc::signal<void(std::vector<IconLink>)> icon_links_changed_;
     std::vector<IconLink> icon_links_;  // as last read
     bool icon_links_read_ = false;
+    sigc::signal<void()> download_started_;
+    DownloadHandler download_handler_;
     Glib::RefPtr<Gdk::Pixbuf> favicon_;
+    bool has_shown_page_ = false;
+    std::vector<Navigation> navigations_;     // the latest, oldest first
+    std::vector<std::string> program_loads_;  // not yet seen as navigations
     // Whether this view still exists, for work that may end after it (the
     // views it opened among them).
     std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);
+    std::weak_ptr<WebView*> opener_;
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

@@ -22,16 +22,25 @@ constexpr const char* kStyle = R"css(
 
 constexpr int kNameWidthChars = 40;
 
-// "report.pdf — 42 %", or the bytes so far while the size is unknown.
+std::string size_text(std::uint64_t bytes) {
+    gchar* size = g_format_size(bytes);
+    std::string text = size;
+    g_free(size);
+    return text;
+}
+
+// "report.pdf — 42 %"; the bytes so far while the size is unknown, and with
+// the size when it is more than the disk had free.
 std::string describe(const Downloads::Progress& progress) {
+    if (progress.beyond_free_space) {
+        return progress.file_name + " — " + size_text(progress.received) + " of " +
+               size_text(progress.total) + ", more than the disk has free";
+    }
     if (progress.fraction >= 0) {
         const int percent = static_cast<int>(std::floor(progress.fraction * 100));
         return progress.file_name + " — " + std::to_string(percent) + " %";
     }
-    gchar* size = g_format_size(progress.received);
-    std::string text = progress.file_name + " — " + size;
-    g_free(size);
-    return text;
+    return progress.file_name + " — " + size_text(progress.received);
 }
 
 }  // namespace
@@ -100,7 +109,7 @@ void DownloadBar::update() {
             row->box.show_all();
         }
         row->label.set_text(describe(progress));
-        if (progress.fraction >= 0) {
+        if (progress.fraction >= 0 && !progress.beyond_free_space) {
             row->bar.set_fraction(progress.fraction);
         } else {
             row->bar.pulse();

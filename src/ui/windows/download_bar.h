@@ -1,7 +1,8 @@
 // The downloads of the window's session while they run: one thin row each
-// along the bottom of the window, below the page (never over it), with the
-// file name, how far it has come and a button to cancel it. Hidden while
-// nothing downloads.
+// along the bottom of the window, below the page (never over it), from before
+// its first byte, with the file name, how far it has come (the bytes so far
+// when its size is unknown, or more than the disk has free) and a button to
+// cancel it. Hidden while nothing downloads.
 #pragma once
 
 #include <gtkmm/box.h>

@@ -1,5 +1,8 @@
 #include "windows/popup_window.h"
 
+#include <glibmm/main.h>
+#include <sigc++/adaptors/track_obj.h>
+
 #include <algorithm>
 
 namespace vantor {
@@ -32,12 +35,31 @@ PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
         [this](WebView& from, bool gesture) { return host_.popup_for(from, gesture); });
     view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));
     view_->signal_close().connect([this] { close(); });
+    view_->signal_download_started().connect(
+        sigc::mem_fun(*this, &PopupWindow::on_download_started));
     view_->signal_title_changed().connect([this](const std::string& title) { set_title(title); });
 }
 
 PopupWindow::~PopupWindow() = default;
 
+void PopupWindow::on_download_started() {
+    if (view_->has_shown_page()) return;
+    only_downloads_ = true;
+    // Not inside the engine's signal: the view goes with the window.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this] {
+            if (get_visible()) hide();
+        },
+        *this));
+}
+
 void PopupWindow::on_ready_to_show() {
+    if (only_downloads_) {
+        // Shown only to go at once, as the window goes when it hides.
+        show();
+        hide();
+        return;
+    }
     // The page may have asked for a size (window.open's features); without
     // one the window takes the default size. It opens over the window whose
     // page asked for it, as browsers place their pop-ups.

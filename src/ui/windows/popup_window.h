@@ -2,7 +2,9 @@
 // the session of the page that opened it, which keeps it as window.opener, so
 // sign-in windows work. Titled with its page's title, and showing its page's
 // icon; Ctrl+W closes it. Its page's permission requests are asked in a bar of
-// its own, above the page.
+// its own, above the page. A window whose first response becomes a download
+// (a page's "Download as" opening the file in a new window) closes once the
+// download has begun, as browsers' do: the download shows in the main window.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -28,12 +30,14 @@ class PopupWindow : public DocumentWindow {
 
   private:
     void on_ready_to_show();
+    void on_download_started();
 
     WindowHost& host_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     std::unique_ptr<WebView> view_;
     SiteIcon site_icon_{*this, *view_};
-    GdkRectangle opener_area_{};  // where the asking page's window stood
+    GdkRectangle opener_area_{};   // where the asking page's window stood
+    bool only_downloads_ = false;  // opened only for a download: it goes
     // The page's permission requests, asked in a bar above it.
     PermissionPrompt permissions_;
     PermissionBar permission_bar_{permissions_, view_->widget()};
