@@ -101,20 +101,6 @@ std::string without_fragment(std::string_view uri) {
     return std::string(uri.substr(0, uri.find('#')));
 }
 
-// The content manager of a view and the windows its pages open (the engine
-// gives those their opener's): the program's script, and its message.
-WebKitUserContentManager* new_content_manager() {
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    webkit_user_content_manager_register_script_message_handler_in_world(manager, kIconsChanged,
-                                                                         kWorld);
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        kWatchIcons, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, script);
-    webkit_user_script_unref(script);
-    return manager;
-}
-
 // Every view of the program, for a message of a content manager they share.
 std::vector<WebView*>& every_view() {
     static std::vector<WebView*> views;
@@ -147,6 +133,7 @@ std::vector<std::vector<std::string>> text_rows(JSCValue* value) {
 }  // namespace
 
 struct WebView::Engine {
+    static WebKitUserContentManager* new_content_manager();
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
@@ -185,10 +172,30 @@ GQuark view_quark() {
 
 }  // namespace
 
+// The content manager of a view and the windows its pages open (the engine
+// gives those their opener's): the program's script, and its message.
+WebKitUserContentManager* WebView::Engine::new_content_manager() {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_in_world(manager, kIconsChanged,
+                                                                         kWorld);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kWatchIcons, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    // Heard once for the view and the windows its pages open, which share the
+    // manager, for as long as the manager lives: whichever of them goes first,
+    // the others still hear their pages' icons change. The handler finds the
+    // views itself and holds nothing that could outlive them.
+    g_signal_connect(manager, (std::string("script-message-received::") + kIconsChanged).c_str(),
+                     G_CALLBACK(&on_icons_changed), nullptr);
+    return manager;
+}
+
 WebView::WebView(WebKitWebContext* context)
-    : WebView(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                           "user-content-manager",
-                                           adopt_ref(new_content_manager()).get(), nullptr))) {}
+    : WebView(WEBKIT_WEB_VIEW(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                       adopt_ref(Engine::new_content_manager()).get(), nullptr))) {}
 
 std::unique_ptr<WebView> WebView::related_to(WebView& opener) {
     auto view = std::unique_ptr<WebView>(
@@ -232,10 +239,6 @@ void WebView::connect_signals() {
     // the policy classes decide after it.
     connections_.emplace_back(view_.get(), "decide-policy", G_CALLBACK(&Engine::on_decide_policy),
                               this);
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view_.get());
-    connections_.emplace_back(content,
-                              (std::string("script-message-received::") + kIconsChanged).c_str(),
-                              G_CALLBACK(&Engine::on_icons_changed), nullptr);
     connections_.emplace_back(view_.get(), "create", G_CALLBACK(&Engine::on_create), this);
     connections_.emplace_back(view_.get(), "ready-to-show", G_CALLBACK(&Engine::on_ready_to_show),
                               this);
