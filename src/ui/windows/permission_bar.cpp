@@ -115,7 +115,6 @@ void PermissionBar::on_map() {
 }
 
 void PermissionBar::start_delay() {
-    asked_at_ = g_get_monotonic_time();
     // The window's own, which hears of its property changes, as the X server's
     // time is asked through one.
     auto* toplevel = get_toplevel();
@@ -123,6 +122,9 @@ void PermissionBar::start_delay() {
         toplevel != nullptr && toplevel->get_window() ? toplevel->get_window()->gobj() : nullptr;
     // Asked of the X server itself: the times of input events are its own.
     asked_at_server_ = on_x11(window) ? gdk_x11_get_server_time(window) : 0;
+    // Taken once the server has answered, never before its time: when
+    // takes_answers() says yes, an event of the server's is late enough too.
+    asked_at_ = g_get_monotonic_time();
 }
 
 bool PermissionBar::too_soon() const {
