@@ -455,8 +455,8 @@ class DownloadLeftovers(unittest.TestCase):
         leftovers = {".stream.bin.part", ".stream.bin.part.wkdownload"}
         programs = []
 
-        def start():
-            program = Program(home, home.link("Portal"))
+        def start(env=None):
+            program = Program(home, home.link("Portal"), env=env)
             programs.append(program)
             self.addCleanup(program.kill)
             program.window()
@@ -464,8 +464,10 @@ class DownloadLeftovers(unittest.TestCase):
 
         killed = start()
         wait_for(lambda: leftovers <= set(os.listdir(downloads)), what="the download under way")
-        # Another copy of the web app starts while the first writes.
-        other = start()
+        # Another copy of the web app starts while the first writes, in a
+        # process of its own: one started in another environment (another
+        # time zone) keeps its start rather than handing it over.
+        other = start({"TZ": "Europe/Paris"})
         wait_for(lambda: ".stream (1).bin.part" in os.listdir(downloads),
                  what="the second copy's own download")
         self.assertTrue(leftovers <= set(os.listdir(downloads)),
