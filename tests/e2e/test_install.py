@@ -23,6 +23,7 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PICTURES = [f"vntr{size}{scale}.png" for size in ("064", "152") for scale in ("", "@2x", "@3x")]
 INSTALLED = sorted(
     ["bin/vantor", "bin/vantor-webapp", "lib/vantor/vantor", "lib/vantor/vantor.html",
+     "lib/vantor/identity-providers",
      "lib/vantor/installed-files", "share/applications/org.vantor.app.vantor.desktop",
      "share/icons/hicolor/scalable/apps/vantor.svg", "share/man/man1/vantor.1.gz",
      "share/man/man1/vantor-webapp.1.gz", "share/doc/vantor/copyright",

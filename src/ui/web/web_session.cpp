@@ -2,10 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include "files.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
 #include "web/sandbox_check.h"
+#include "web/site_choices.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -13,6 +15,9 @@
 namespace vantor {
 
 namespace {
+
+// The well-known identity providers, beside the program.
+constexpr const char* kIdentityProvidersFile = "identity-providers";
 
 // WebKit probes OpenGL as it makes its first context, so how pages are drawn
 // is settled just before.
@@ -24,9 +29,10 @@ WebKitWebContext* new_context(WebKitWebsiteDataManager* data_manager) {
 }  // namespace
 
 WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string app_name,
-                       OpenUri open_uri)
+                       const std::string& resource_dir, OpenUri open_uri)
     : files_(std::move(files)),
       app_name_(std::move(app_name)),
+      settings_(files_.settings),
       data_manager_(adopt_ref(webkit_website_data_manager_new(
           "base-data-directory", files_.web_data.c_str(), "base-cache-directory",
           files_.web_cache.c_str(), nullptr))),
@@ -50,6 +56,14 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
         webkit_web_context_add_path_to_sandbox(context_.get(), files_.web_data.c_str(), FALSE);
     }
     follow_spelling_languages(context_.get());
+    if (settings_.read() == SettingsFile::State::Damaged) {
+        g_warning(
+            "The settings in %s cannot be read (%s); this run goes without them and leaves "
+            "the file as it is.",
+            settings_.path().c_str(), settings_.problem().c_str());
+    }
+    site_choices_ =
+        std::make_unique<SiteChoices>(settings_, path_in(resource_dir, kIdentityProvidersFile));
 }
 
 WebSession::~WebSession() = default;
@@ -57,6 +71,9 @@ WebSession::~WebSession() = default;
 std::unique_ptr<WebView> WebSession::new_view() {
     auto view = std::make_unique<WebView>(context_.get());
     attach(*view);
+    // Its pages report the links the user activates; the pop-ups they open
+    // report through it.
+    site_choices_->activations().watch(view->get());
     return view;
 }
 
