@@ -56,9 +56,12 @@ bool bar_hidden(Gtk::Window& window) {
     return bar != nullptr && wait_until([&] { return !bar->get_visible(); });
 }
 
-// Clicks a button of the bar with the mouse.
+// Clicks a button of the bar with the mouse. The window's other bars have
+// buttons of their own (a close button among them).
 void click_button(Gtk::Window& window, const std::string& accessible_name) {
-    auto* button = find_accessible<Gtk::Button>(window, accessible_name);
+    auto* bar = bar_of(window);
+    ASSERT_NE(bar, nullptr);
+    auto* button = find_accessible<Gtk::Button>(*bar, accessible_name);
     ASSERT_NE(button, nullptr) << accessible_name;
     ASSERT_TRUE(wait_until_settled(window));
     click(*button, button->get_allocated_width() / 2, button->get_allocated_height() / 2);

@@ -34,8 +34,11 @@ OtherSiteBar::OtherSiteBar(NavigationPolicy& policy, Gtk::Widget& page)
     row_.pack_start(security_, Gtk::PACK_SHRINK);
     dynamic_cast<Gtk::Container*>(get_content_area())->add(row_);
     row_.show_all();
-    back_ = add_button("Back to " + policy_.app_name(), kBack);
-    back_->set_name("back-to-app");
+    // The app's name is shown as it is: an "_" in it marks no mnemonic.
+    auto* back = add_button("", kBack);
+    back->set_use_underline(false);
+    back->set_label("Back to " + policy_.app_name());
+    back->set_name("back-to-app");
     set_no_show_all(true);
     hide();
     policy_.signal_other_site_changed().connect(

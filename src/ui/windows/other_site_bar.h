@@ -8,7 +8,6 @@
 #pragma once
 
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/infobar.h>
 #include <gtkmm/label.h>
@@ -39,7 +38,6 @@ class OtherSiteBar : public Gtk::InfoBar {
     Gtk::Image security_icon_;
     Gtk::Label host_;
     Gtk::Label security_;
-    Gtk::Button* back_ = nullptr;
 };
 
 }  // namespace vantor
