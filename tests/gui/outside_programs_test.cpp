@@ -47,29 +47,30 @@ TEST(OutsidePrograms, OnlyOnTheUsersWordAndAskedOncePerScheme) {
 
     LoopbackServer server;
     const std::string app = server.url_on("app.localhost", "/");
-    const std::string box = "position:fixed;width:280px;height:180px;margin:0;border:0;";
-    server.serve_page("/",
-                      "<!doctype html><title>page</title><style>body{margin:0}</style>"
-                      "<a href='vnc://desk' style='" +
-                          box +
-                          "left:0;top:0;background:#cde'>vnc</a>"
-                          "<div onclick=\"location = 'ghelp:help'\" style='" +
-                          box +
-                          "left:300px;top:0;background:#edc'>box</div>"
-                          "<input onkeydown=\"location = 'sftp://host/'\" style='" +
-                          box +
-                          "left:600px;top:0'>"
-                          "<iframe src='" +
-                          server.url_on("other.localhost", "/frame?vnc://framed") + "' style='" +
-                          box +
-                          "left:0;top:200px'></iframe>"
-                          "<iframe src='" +
-                          server.url_on("app.localhost", "/frame?mailto:me@example.com") +
-                          "' style='" + box + "left:300px;top:200px'></iframe>");
+    // A box of the page at left, top.
+    const auto box = [](int left, int top) {
+        return "position:fixed;width:280px;height:180px;margin:0;border:0;left:" +
+               std::to_string(left) + "px;top:" + std::to_string(top) + "px";
+    };
+    std::string page = "<!doctype html><title>page</title><style>body{margin:0}</style>";
+    page += "<a href='vnc://desk' style='" + box(0, 0) + "'>vnc</a>";
+    page += "<div onclick=\"location = 'ghelp:help'\" style='" + box(300, 0) + "'>box</div>";
+    page += "<input onkeydown=\"location = 'sftp://host/'\" style='" + box(600, 0) + "'>";
+    page += "<iframe src='" + server.url_on("other.localhost", "/frame?vnc://framed") +
+            "' style='" + box(0, 200) + "'></iframe>";
+    page += "<iframe src='" + server.url_on("app.localhost", "/frame?mailto:me@example.com") +
+            "' style='" + box(300, 200) + "'></iframe>";
+    // Titled "framed" once both frames have loaded.
+    page +=
+        "<script>let loaded = 0; addEventListener('message', () => {"
+        " if (++loaded == 2) document.title = 'framed'; })</script>";
+    server.serve_page("/", page);
     server.serve_page("/frame",
                       "<!doctype html><style>html,body,a{margin:0;height:100%;display:block}"
                       "</style><a id=it>link</a><script>document.getElementById('it').href = "
-                      "decodeURIComponent(location.search.slice(1))</script>");
+                      "decodeURIComponent(location.search.slice(1));"
+                      "addEventListener('load', () => parent.postMessage('loaded', '*'))"
+                      "</script>");
     store_address(dir, app);
     std::vector<std::string> opened;
     std::vector<std::string> asked;
@@ -81,8 +82,7 @@ TEST(OutsidePrograms, OnlyOnTheUsersWordAndAskedOncePerScheme) {
                 asked.push_back(question->uri);
         });
         auto& bar = window->navigation_bars().open_with_bar();
-        ASSERT_TRUE(wait_until([&] { return server.was_requested("/frame?vnc://framed"); }));
-        spin(300ms);
+        ASSERT_TRUE(wait_until([&] { return page_title(*window) == "framed"; }));
         auto& page = view_widget(*window);
         const auto at = [&](Spot spot, const std::string& then = "click 1") {
             pointer_at(page, spot.x, spot.y, then);

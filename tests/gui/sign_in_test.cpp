@@ -146,11 +146,16 @@ TEST(LinksLeaving, EachGoesWhereItsRuleSays) {
     };
     struct Case {
         const char* name;
-        std::string page;        // the page's body; the test clicks at 200, 150 of it
-        std::string opened;      // what reaches the browser; empty: nothing
-        std::string shown;       // what the window shows afterwards; empty: the case's page
-        std::string loaded;      // a path the server must be asked for, in a frame
-        std::string frame = {};  // the page's frame, which must be there before the click
+        std::string page;    // the page's body; the test clicks at 200, 150 of it
+        std::string opened;  // what reaches the browser; empty: nothing
+        std::string shown;   // what the window shows afterwards; empty: the case's page
+        std::string loaded;  // a path the server must be asked for, in a frame
+    };
+    // A page whose frame fills it, titled "framed" once the frame has loaded.
+    const auto framed = [](const std::string& frame) {
+        return filling_page("<iframe id=it style=\"height:100%\" src=\"" + frame +
+                            "\"></iframe><script>addEventListener('message', () => "
+                            "document.title = 'framed')</script>");
     };
     const std::vector<Case> cases = {
         {"a provider's link without the way back",
@@ -164,14 +169,9 @@ TEST(LinksLeaving, EachGoesWhereItsRuleSays) {
         {"an address with a broken escape",
          filling_page("<a id=it href=\"" + on(kOther, "/login%zz") + "\">odd</a>"),
          on(kOther, "/login%zz"), "", ""},
-        {"a frame's own link",
-         filling_page("<iframe id=it style=\"height:100%\" src=\"" + on(kOther, "/frame") +
-                      "\"></iframe>"),
-         "", "", "/framenext", "/frame"},
-        {"a frame's link for the whole page",
-         filling_page("<iframe id=it style=\"height:100%\" src=\"" + on(kOther, "/frame?top") +
-                      "\"></iframe>"),
-         on(kOther, "/framenext"), "", "", "/frame?top"},
+        {"a frame's own link", framed(on(kOther, "/frame")), "", "", "/framenext"},
+        {"a frame's link for the whole page", framed(on(kOther, "/frame?top")),
+         on(kOther, "/framenext"), "", ""},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         server.serve_page("/case" + std::to_string(i), cases[i].page);
@@ -180,7 +180,9 @@ TEST(LinksLeaving, EachGoesWhereItsRuleSays) {
     server.serve_page("/frame",
                       "<!doctype html><style>html,body,a{margin:0;height:100%;display:block}"
                       "</style><a id=it href=\"/framenext\">next</a><script>if (location.search)"
-                      " document.getElementById('it').target = '_top'</script>");
+                      " document.getElementById('it').target = '_top';"
+                      "addEventListener('load', () => parent.postMessage('loaded', '*'))"
+                      "</script>");
     server.serve_page("/framenext", "<title>next</title>");
     server.serve_page("/signin", "<title>listed</title>");
     store_address(dir, on(kApp, "/"));
@@ -193,17 +195,11 @@ TEST(LinksLeaving, EachGoesWhereItsRuleSays) {
             const auto& c = cases[i];
             SCOPED_TRACE(c.name);
             const std::string page = on(kApp, "/case" + std::to_string(i));
-            const auto asked_before = server.requests().size();
             auto* window = load(page);
             ASSERT_NE(window, nullptr);
             // A frame's link is there once the frame has loaded.
-            if (!c.frame.empty()) {
-                ASSERT_TRUE(wait_until([&] {
-                    const auto asked = server.requests();
-                    return std::find(asked.begin() + asked_before, asked.end(), c.frame) !=
-                           asked.end();
-                }));
-                spin(300ms);
+            if (c.page.find("<iframe") != std::string::npos) {
+                ASSERT_TRUE(wait_until([&] { return page_title(*window) == "framed"; }));
             }
             pointer_at(view_widget(*window), 200, 150, "click 1");
             if (!c.opened.empty()) {
