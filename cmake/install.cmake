@@ -1,7 +1,7 @@
 # What make install puts where, and the Debian package made from the same rules.
 #
 #   PREFIX/lib/vantor/       the program and what it reads beside itself: the
-#                            help page and the pictures
+#                            help page, the identity providers and the pictures
 #   PREFIX/bin/vantor        a link to the program; the program finds its folder
 #                            through the link, since it resolves its own file
 #   PREFIX/bin/vantor-webapp the command that makes web apps

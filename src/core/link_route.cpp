@@ -28,19 +28,38 @@ bool shown_by_engine(const std::string& scheme) {
     return false;
 }
 
+// Schemes whose addresses belong to a site; one that does not parse belongs
+// to a site all the same, just not one that can be told.
+bool has_a_site(const std::string& scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "file";
+}
+
+// The user's word for an outside program: a link the user activated in the
+// page itself or in a frame of the app's own site.
+bool activated_by_user(const Navigation& n) {
+    if (n.redirect || !n.link || !n.user_gesture || !n.activation) return false;
+    return n.activation->top_frame || same_site(n.activation->frame_address, n.app_address);
+}
+
 }  // namespace
 
-Route route(const Navigation& navigation) {
-    if (navigation.redirect) return Route::Stay;
-    const std::string scheme = scheme_of(navigation.target);
-    if (!shown_by_engine(scheme)) return navigation.user_gesture ? Route::Outside : Route::Refuse;
-    if (!navigation.link || !navigation.user_gesture) return Route::Stay;
+Route route(const Navigation& n, const InAppSites& sites) {
+    const std::string scheme = scheme_of(n.target);
+    if (!shown_by_engine(scheme)) return activated_by_user(n) ? Route::Outside : Route::Refuse;
+    if (!n.link || !n.user_gesture) return Route::Stay;
+    const bool frames_own =
+        n.redirect ? n.in_frame
+                   : n.activation && !n.activation->top_frame && !n.activation->leaves_frame;
+    if (frames_own || (n.redirect && n.after_sign_in)) return Route::Stay;
 
-    const bool on_the_site = site_of(navigation.target) == std::nullopt ||
-                             same_site(navigation.target, navigation.app_address) ||
-                             same_site(navigation.target, navigation.page_address);
-    if (on_the_site) return navigation.new_window ? Route::Popup : Route::Stay;
+    const bool judged = site_of(n.target).has_value();
+    const bool on_the_site =
+        judged ? same_site(n.target, n.app_address) || same_site(n.target, n.page_address)
+               : !has_a_site(scheme);
+    if (on_the_site) return n.new_window ? Route::Popup : Route::Stay;
     if (scheme == "file") return Route::Refuse;
+    if (stays_in_app(n.target, n.app_address, sites) != StaysBecause::No)
+        return n.new_window ? Route::Popup : Route::SignIn;
     return Route::Outside;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "address.h"
 #include "glib_ptr.h"
 #include "text.h"
 
@@ -41,19 +42,44 @@ std::string registrable_domain(const std::string& host) {
     return domain != nullptr ? std::string(domain) : host;
 }
 
-}  // namespace
-
-std::optional<std::string> site_of(std::string_view address) {
+// The scheme and host of an address that parses strictly; nullopt otherwise.
+struct Parsed {
+    std::string scheme;
+    std::string host;  // normalised; empty when it has none
+};
+std::optional<Parsed> parse(std::string_view address) {
     const std::string text(address);
     if (text.find('\0') != std::string::npos) return std::nullopt;
     GUriPtr uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
     if (!uri) return std::nullopt;
-    const std::string scheme = lower(g_uri_get_scheme(uri.get()));
     const char* host = g_uri_get_host(uri.get());
-    if (scheme == "file") return "file://" + normalised_host(host != nullptr ? host : "");
-    if (scheme != "http" && scheme != "https") return std::nullopt;
-    if (host == nullptr || *host == '\0') return std::nullopt;
-    return registrable_domain(normalised_host(host));
+    return Parsed{lower(g_uri_get_scheme(uri.get())), normalised_host(host != nullptr ? host : "")};
+}
+
+}  // namespace
+
+std::optional<std::string> site_of(std::string_view address) {
+    const auto parsed = parse(address);
+    if (!parsed) return std::nullopt;
+    if (parsed->scheme == "file") return "file://" + parsed->host;
+    if (parsed->scheme != "http" && parsed->scheme != "https") return std::nullopt;
+    if (parsed->host.empty()) return std::nullopt;
+    return registrable_domain(parsed->host);
+}
+
+std::optional<SiteHost> site_host(std::string_view address) {
+    const auto parsed = parse(address);
+    if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https") || parsed->host.empty())
+        return std::nullopt;
+    return SiteHost{parsed->host, registrable_domain(parsed->host)};
+}
+
+std::optional<std::string> named_site(std::string_view text) {
+    const auto target = resolve_address(text);
+    if (target.kind != Target::Kind::Uri) return std::nullopt;
+    const auto host = site_host(target.uri);
+    if (!host) return std::nullopt;
+    return host->site;
 }
 
 bool same_site(std::string_view a, std::string_view b) {

@@ -22,4 +22,18 @@ std::optional<std::string> site_of(std::string_view address);
 // Whether both addresses belong to one site; never for an address of no site.
 bool same_site(std::string_view a, std::string_view b);
 
+// The host of an http or https address as the site rule reads it, and the
+// part of it that makes its site: what a user is shown to tell sites apart.
+struct SiteHost {
+    std::string host;  // lower case, ASCII (an IDN in its punycode form), no trailing dot
+    std::string site;  // site_of() the address: the end of host that is its registrable domain
+};
+// nullopt for an address of no site or of no http(s) site.
+std::optional<SiteHost> site_host(std::string_view address);
+
+// The site a user names, to keep it in the app's window: a host name or an
+// address ("example.org", "login.example.org", "https://example.org/x");
+// nullopt for text that names no web site (a word, mailto:, blanks inside).
+std::optional<std::string> named_site(std::string_view text);
+
 }  // namespace vantor

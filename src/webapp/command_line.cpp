@@ -18,6 +18,11 @@ std::optional<std::string> Invocation::value(std::string_view option) const {
     return found == options.end() ? std::nullopt : found->second;
 }
 
+std::vector<std::string> Invocation::values(std::string_view option) const {
+    const auto found = repeated.find(option);
+    return found == repeated.end() ? std::vector<std::string>{} : found->second;
+}
+
 Invocation parse_invocation(const Subcommand& subcommand, std::span<const std::string> words) {
     const std::string name(subcommand.name);
     Invocation invocation;
@@ -51,6 +56,7 @@ Invocation parse_invocation(const Subcommand& subcommand, std::span<const std::s
                    !words[i + 1].starts_with('-')) {
             value = words[++i];
         }
+        if (option->repeats && value) invocation.repeated[option_name].push_back(*value);
         invocation.options[option_name] = std::move(value);
     }
     const auto count = invocation.arguments.size();
@@ -69,6 +75,7 @@ std::string usage_line(const Subcommand& subcommand) {
         if (option.value == OptionSpec::Value::Optional)
             line.append(" [").append(option.placeholder).append("]");
         line += "]";
+        if (option.repeats) line += "...";
     }
     return line;
 }

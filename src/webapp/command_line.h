@@ -18,16 +18,21 @@ struct OptionSpec {
     std::string_view name;  // "--icon"
     Value value = Value::None;
     std::string_view placeholder = {};  // "FILE", shown in the usage
+    bool repeats = false;               // may be given more than once, each value counting
 };
 
 // What the user asked of one subcommand.
 struct Invocation {
     std::vector<std::string> arguments;
     // Options given, by name; the value is empty for an option without one.
+    // For an option given more than once, the last value.
     std::map<std::string, std::optional<std::string>, std::less<>> options;
+    // The values of an option that repeats, in the order given.
+    std::map<std::string, std::vector<std::string>, std::less<>> repeated;
 
     bool has(std::string_view option) const { return options.count(option) > 0; }
     std::optional<std::string> value(std::string_view option) const;
+    std::vector<std::string> values(std::string_view option) const;
 };
 
 struct Subcommand {
@@ -51,7 +56,8 @@ class UsageError : public std::runtime_error {
 // "--name value" both give a value. Throws UsageError.
 Invocation parse_invocation(const Subcommand& subcommand, std::span<const std::string> words);
 
-// One subcommand's line of usage: "add NAME ADDRESS [--icon FILE] [--force]".
+// One subcommand's line of usage: "add NAME ADDRESS [--icon FILE] [--force]";
+// an option that repeats shows "..." after it.
 std::string usage_line(const Subcommand& subcommand);
 
 // The whole usage text, listing every subcommand with its summary.

@@ -1,5 +1,5 @@
-// vantor-webapp: makes, lists and removes the web apps of Vantor. Each
-// subcommand is one row of the table below.
+// vantor-webapp: makes, changes, shows, lists and removes the web apps of
+// Vantor. Each subcommand is one row of the table below.
 #include <algorithm>
 #include <iostream>
 #include <span>
@@ -14,8 +14,24 @@ namespace {
 
 int run_add(const Invocation& invocation) {
     AddRequest request{invocation.arguments[0], invocation.arguments[1], invocation.value("--icon"),
-                       invocation.has("--force")};
+                       invocation.has("--force"), invocation.values("--keep-in-app")};
     return add_web_app(WebAppPlaces::from_environment(), request, std::cout, std::cerr);
+}
+
+int run_set(const Invocation& invocation) {
+    if (invocation.options.empty()) {
+        std::cerr << "vantor-webapp: set changes nothing without an option; see vantor-webapp "
+                     "set --help\n";
+        return kBadInput;
+    }
+    SetRequest request{invocation.arguments[0], invocation.values("--keep-in-app"),
+                       invocation.values("--open-in-browser")};
+    return set_web_app(WebAppPlaces::from_environment(), request, std::cout, std::cerr);
+}
+
+int run_show(const Invocation& invocation) {
+    return show_web_app(WebAppPlaces::from_environment(), invocation.arguments[0], std::cout,
+                        std::cerr);
 }
 
 int run_list(const Invocation&) {
@@ -29,14 +45,31 @@ int run_remove(const Invocation& invocation) {
 
 using Value = OptionSpec::Value;
 
+// A site whose pages stay in the web app's window, links to it included.
+const OptionSpec kKeepInApp{"--keep-in-app", Value::Required, "SITE", true};
+
 const std::vector<Subcommand> kSubcommands = {
     {"add",
      "NAME ADDRESS",
      2,
      2,
-     {{"--icon", Value::Required, "FILE"}, {"--force"}},
+     {{"--icon", Value::Required, "FILE"}, {"--force"}, kKeepInApp},
      "Makes the web app NAME that opens ADDRESS, with a launcher in the desktop's list.",
      &run_add},
+    {"set",
+     "NAME",
+     1,
+     1,
+     {kKeepInApp, {"--open-in-browser", Value::Required, "SITE", true}},
+     "Changes the settings of the web app NAME: the sites whose pages stay in its window.",
+     &run_set},
+    {"show",
+     "NAME",
+     1,
+     1,
+     {},
+     "Shows the address of the web app NAME and the sites it keeps in its window.",
+     &run_show},
     {"list", "", 0, 0, {}, "Lists the web apps made here, each with its address.", &run_list},
     {"remove",
      "NAME",

@@ -14,7 +14,10 @@
 #include "glib_ptr.h"
 #include "icon_file.h"
 #include "launch_name.h"
+#include "link_settings.h"
 #include "preference_lines.h"
+#include "settings_file.h"
+#include "site.h"
 #include "web_app.h"
 
 namespace vantor {
@@ -125,6 +128,54 @@ std::string entry_icon(const std::string& path) {
     const GText icon(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
                                            G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
     return icon ? icon.get() : "";
+// The sites the user named, as the program keeps them; the text of the first
+// that names none in problem.
+std::vector<std::string> named_sites(const std::vector<std::string>& given,
+                                     std::optional<std::string>& problem) {
+    std::vector<std::string> sites;
+    for (const auto& text : given) {
+        const auto site = named_site(text);
+        if (!site) {
+            problem = "\"" + text +
+                      "\" names no web site; give a host name or an address, such as example.org";
+            return {};
+        }
+        sites.push_back(*site);
+    }
+    return sites;
+}
+
+// The web app's settings file as it is now; nullopt, with the user told,
+// when it is there but cannot be read.
+std::optional<SettingsFile> read_settings(const LaunchFiles& files, std::ostream& errors) {
+    SettingsFile settings(files.settings);
+    if (settings.read() == SettingsFile::State::Damaged) {
+        say(errors,
+            "cannot read " + files.settings + " (" + settings.problem() +
+                "); it is left as it is: repair or remove it first",
+            kFailed);
+        return std::nullopt;
+    }
+    return settings;
+}
+
+// The address the web app opens: its record, or what its name reads as.
+// unreadable says why its preferences file could not be read, if it could not.
+std::string address_of(const LaunchFiles& files, const std::string& name,
+                       std::optional<std::string>& unreadable) {
+    const auto prefs = read_regular_file(files.preferences, kLargestPreferencesFile);
+    if (prefs.outcome == FileText::Outcome::Unreadable)
+        unreadable = "cannot read " + files.preferences + ": " + prefs.error;
+    if (const auto address = find_records(split_lines(prefs.text), name).address) return *address;
+    const auto target = resolve_address(name);
+    return target.kind == Target::Kind::Uri ? target.uri : "(no address set)";
+}
+
+std::string sites_text(const std::vector<std::string>& sites) {
+    std::string text;
+    for (const auto& site : sites)
+        text += (text.empty() ? "" : ", ") + site;
+    return text.empty() ? "no other site" : text;
 }
 
 }  // namespace
@@ -145,6 +196,9 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
         icon = read_icon_file(*request.icon_file);
         if (!icon.problem.empty()) return say(errors, icon.problem, kBadInput);
     }
+    std::optional<std::string> site_problem;
+    const auto kept = named_sites(request.keep_in_app, site_problem);
+    if (site_problem) return say(errors, *site_problem, kBadInput);
 
     const LaunchFiles files(places.user, name);
     const bool entry_exists = path_exists(files.desktop_entry);
@@ -169,6 +223,14 @@ Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::o
 
     FileChanges changes;
     changes.write(files.preferences, join_lines(lines), kPrivateFileMode);
+    if (!kept.empty()) {
+        auto settings = read_settings(files, errors);
+        if (!settings) return kFailed;
+        bool changed = false;
+        for (const auto& site : kept)
+            changed = keep_site(*settings, site) || changed;
+        if (changed) changes.write(files.settings, settings->text_of_file(), kPrivateFileMode);
+    }
     changes.link(files.link, places.program);
     std::string entry_icon;
     if (request.icon_file) {
@@ -198,20 +260,60 @@ Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream
     bool all_read = true;
     for (const auto& name : names) {
         const LaunchFiles files(places.user, name);
-        const auto settings = read_regular_file(files.preferences, kLargestPreferencesFile);
-        if (settings.outcome == FileText::Outcome::Unreadable) {
-            say(errors, "cannot read " + files.preferences + ": " + settings.error, kFailed);
+        std::optional<std::string> unreadable;
+        const auto address = address_of(files, name, unreadable);
+        if (unreadable) {
+            say(errors, *unreadable, kFailed);
             all_read = false;
         }
-        // Without a stored address the program opens what its name reads as.
-        auto address = find_records(split_lines(settings.text), name).address;
-        if (!address) {
-            const auto target = resolve_address(name);
-            address = target.kind == Target::Kind::Uri ? target.uri : "(no address set)";
-        }
-        out << name << "\t" << *address << "\n";
+        out << name << "\t" << address << "\n";
     }
     return all_read ? kDone : kFailed;
+}
+
+Status set_web_app(const WebAppPlaces& places, const SetRequest& request, std::ostream& out,
+                   std::ostream& errors) {
+    const auto& name = request.name;
+    if (const auto problem = web_app_name_problem(name, places.user.links_dir))
+        return say(errors, *problem, kBadInput);
+    std::optional<std::string> problem;
+    const auto kept = named_sites(request.keep_in_app, problem);
+    const auto freed = named_sites(request.open_in_browser, problem);
+    if (problem) return say(errors, *problem, kBadInput);
+    const LaunchFiles files(places.user, name);
+    if (!path_exists(files.link))
+        return say(errors, "there is no web app named \"" + name + "\"", kBadInput);
+
+    auto settings = read_settings(files, errors);
+    if (!settings) return kFailed;
+    bool changed = false;
+    for (const auto& site : freed)
+        changed = forget_site(*settings, site) || changed;
+    for (const auto& site : kept)
+        changed = keep_site(*settings, site) || changed;
+    std::string error;
+    if (changed && !settings->write(error)) return say(errors, error, kFailed);
+    out << "The web app \"" << name << "\" keeps " << sites_text(kept_sites(*settings))
+        << " in its window\n";
+    return kDone;
+}
+
+Status show_web_app(const WebAppPlaces& places, const std::string& name, std::ostream& out,
+                    std::ostream& errors) {
+    if (const auto problem = web_app_name_problem(name, places.user.links_dir))
+        return say(errors, *problem, kBadInput);
+    const LaunchFiles files(places.user, name);
+    if (!path_exists(files.link))
+        return say(errors, "there is no web app named \"" + name + "\"", kBadInput);
+    std::optional<std::string> unreadable;
+    const auto address = address_of(files, name, unreadable);
+    if (unreadable) return say(errors, *unreadable, kFailed);
+    const auto settings = read_settings(files, errors);
+    if (!settings) return kFailed;
+    out << "address\t" << address << "\n";
+    for (const auto& site : kept_sites(*settings))
+        out << "keep-in-app\t" << site << "\n";
+    return kDone;
 }
 
 Status remove_web_app(const WebAppPlaces& places, const std::string& name, bool purge,

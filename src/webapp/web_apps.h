@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "places.h"
 
@@ -30,11 +31,30 @@ struct AddRequest {
     std::string address;
     std::optional<std::string> icon_file;
     bool force = false;
+    // Sites whose pages stay in the web app's window (host names or addresses).
+    std::vector<std::string> keep_in_app = {};
 };
 
 // Makes the web app (or, with force, makes it again); messages go to errors.
 Status add_web_app(const WebAppPlaces& places, const AddRequest& request, std::ostream& out,
                    std::ostream& errors);
+
+// What set changes of a web app made here.
+struct SetRequest {
+    std::string name;
+    std::vector<std::string> keep_in_app;      // sites kept in its window from now on
+    std::vector<std::string> open_in_browser;  // kept sites whose links leave for the browser again
+};
+
+// Changes the web app's settings: the sites to open in the browser again
+// first, then those to keep. Says which sites it keeps now.
+Status set_web_app(const WebAppPlaces& places, const SetRequest& request, std::ostream& out,
+                   std::ostream& errors);
+
+// The web app's settings, one a line: a word, a tab, and the value: its
+// address ("address"), and each site it keeps in its window ("keep-in-app").
+Status show_web_app(const WebAppPlaces& places, const std::string& name, std::ostream& out,
+                    std::ostream& errors);
 
 // One line per web app: its name, a tab, and the address it opens.
 Status list_web_apps(const WebAppPlaces& places, std::ostream& out, std::ostream& errors);

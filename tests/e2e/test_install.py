@@ -23,6 +23,7 @@ ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PICTURES = [f"vntr{size}{scale}.png" for size in ("064", "152") for scale in ("", "@2x", "@3x")]
 INSTALLED = sorted(
     ["bin/vantor", "bin/vantor-webapp", "lib/vantor/vantor", "lib/vantor/vantor.html",
+     "lib/vantor/identity-providers",
      "lib/vantor/installed-files", "share/applications/org.vantor.app.vantor.desktop",
      "share/icons/hicolor/scalable/apps/vantor.svg", "share/man/man1/vantor.1.gz",
      "share/man/man1/vantor-webapp.1.gz", "share/doc/vantor/copyright",
@@ -87,7 +88,7 @@ class Install(unittest.TestCase):
 
         env = dict(os.environ, MANPATH=os.path.join(self.prefix, "share/man"), LC_ALL="C.UTF-8",
                    MANWIDTH="80", MAN_KEEP_FORMATTING="0")
-        for page, heading in (("vantor-webapp", "vantor-webapp - make, list and remove"),
+        for page, heading in (("vantor-webapp", "vantor-webapp - make, change, list and remove"),
                               ("vantor", "vantor - one web address in a window")):
             done = subprocess.run(["man", "--warnings", "-P", "cat", page], env=env,
                                   capture_output=True, text=True, timeout=60)

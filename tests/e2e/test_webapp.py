@@ -4,12 +4,14 @@ in its place, mode 0600) and a desktop entry that desktop-file-validate
 accepts and that, started as a launcher starts it, opens the address in a
 window whose class is the name and whose icon becomes the site's; list shows
 what add made; remove keeps the settings so add brings the web app back, and
-remove --purge takes the records, web data and cache and nothing else; remove
-touches nothing of a name that is not a web app made here (another with the
-same application id or the same folders) and --purge nothing another web app
-shares; every
-bad input is one line on stderr, status 2 and no file changed; a write that
-fails says so and leaves every file as it was."""
+remove --purge takes the records, settings, web data and cache and nothing
+else; remove touches nothing of a name that is not a web app made here
+(another with the same application id or the same folders) and --purge
+nothing another web app shares; the sites kept in a web app's window are set
+with add --keep-in-app, shown, changed with set, written into its settings
+file beside lines of others, and kept in the window by the program; every bad
+input is one line on stderr, status 2 and no file changed; a write that fails
+says so and leaves every file as it was."""
 
 import os
 import re
@@ -20,7 +22,7 @@ import unittest
 
 from desktop import (Screen, kill, launch, png_of, snapshot, wait_gone, xprop_class,
                      xprop_quoted)
-from harness import VANTOR, Home, Server, mount, private_mounts, unmount, wait_for
+from harness import VANTOR, Home, Program, Server, mount, private_mounts, unmount, wait_for
 
 WEBAPP = os.environ.get("VANTOR_WEBAPP_BIN",
                         os.path.join(os.path.dirname(__file__), "../../build/vantor-webapp"))
@@ -184,6 +186,61 @@ class WebAppCommand(unittest.TestCase):
         self.assertEqual(self.entry("Chat")["Icon"], site_icon)
         self.assertFalse(os.path.exists(given))
 
+    # -- the sites kept in the window -------------------------------------------
+
+    def test_kept_sites_are_set_ahead_shown_changed_and_kept_in_the_window(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        kept = server.url("/kept").replace("127.0.0.1", "localhost")
+        server.serve("/", "<!doctype html><title>app</title><style>a{position:fixed;inset:0;"
+                          f"background:#cde}}</style><a href='{kept}'>kept</a>")
+        server.serve("/kept", "<title>kept</title>")
+        address = server.url("/")
+        settings = os.path.join(self.home.config, "vantor/portal.ini")
+
+        self.add("Portal", address, "--keep-in-app", "localhost",
+                 "--keep-in-app", "https://docs.example.org/guide")
+        with open(settings, "rb") as f:
+            self.assertEqual(f.read(), b"[Links]\nKeepInApp=localhost;example.org;\n")
+        self.assertEqual(stat.S_IMODE(os.stat(settings).st_mode), 0o600)
+        self.assertEqual(self.webapp("show", "Portal"),
+                         (0, f"address\t{address}\nkeep-in-app\tlocalhost\n"
+                             "keep-in-app\texample.org\n", ""))
+
+        # Lines of others stay as they are.
+        with open(settings, "ab") as f:
+            f.write(b"\n# mine\n[Someone Else]\nKey=value\n")
+        status, out, err = self.webapp("set", "Portal", "--open-in-browser", "EXAMPLE.org",
+                                       "--keep-in-app", "other.example")
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, 'The web app "Portal" keeps localhost, other.example in its window\n')
+        with open(settings, "rb") as f:
+            self.assertEqual(f.read(), b"[Links]\nKeepInApp=localhost;other.example;\n"
+                                       b"\n# mine\n[Someone Else]\nKey=value\n")
+
+        # The program keeps a link to a kept site in its window.
+        program = Program(self.home, os.path.join(self.links, "Portal"))
+        self.addCleanup(program.kill)
+        program.window()
+        wait_for(lambda: server.requested("/"), what="the app's page")
+        # Clicked again until the page, laid out by then, follows the link.
+        wait_for(lambda: program.click(200, 200) or server.requested("/kept"), interval=0.5,
+                 what="the kept site's page in the window")
+        program.close()
+        self.assertEqual(program.wait(), 0, program.log_tail())
+
+        # A settings file that cannot be read is left as it is.
+        with open(settings, "wb") as f:
+            f.write(b"[Links\nKeepInApp=localhost;\n")
+        status, out, err = self.webapp("set", "Portal", "--keep-in-app", "a.example")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn(f"cannot read {settings}", err)
+        with open(settings, "rb") as f:
+            self.assertEqual(f.read(), b"[Links\nKeepInApp=localhost;\n")
+
+        self.assertEqual(self.webapp("remove", "Portal", "--purge")[0], 0)
+        self.assertFalse(os.path.exists(settings), "the settings go with a purge")
+
     # -- remove ----------------------------------------------------------------
 
     def test_remove_keeps_the_settings_so_add_brings_the_app_back_and_purge_takes_them(self):
@@ -305,6 +362,14 @@ class WebAppCommand(unittest.TestCase):
             ("icon is a broken image", ["add", "Portal", "https://p.example/", "--icon",
                                         broken_png], "cannot be read as an image"),
             ("remove what is not there", ["remove", "Nobody"], 'no web app named "Nobody"'),
+            ("keep a word that is no site",
+             ["add", "Portal", "https://p.example/", "--keep-in-app", "intranet"],
+             '"intranet" names no web site'),
+            ("keep without a site", ["set", "Mail", "--keep-in-app"], "--keep-in-app needs a SITE"),
+            ("set without an option", ["set", "Mail"], "changes nothing"),
+            ("set what is not there", ["set", "Nobody", "--keep-in-app", "a.example"],
+             'no web app named "Nobody"'),
+            ("show what is not there", ["show", "Nobody"], 'no web app named "Nobody"'),
             ("remove a bad name", ["remove", "../Mail"], '"/"'),
         ]
         before = snapshot(self.home.path)
@@ -360,8 +425,9 @@ class WebAppCommand(unittest.TestCase):
     def test_help_lists_every_command(self):
         status, out, err = self.webapp("--help")
         self.assertEqual((status, err), (0, ""))
-        for usage in ("add NAME ADDRESS [--icon FILE] [--force]", "list",
-                      "remove NAME [--purge]"):
+        for usage in ("add NAME ADDRESS [--icon FILE] [--force] [--keep-in-app SITE]...",
+                      "set NAME [--keep-in-app SITE]... [--open-in-browser SITE]...",
+                      "show NAME", "list", "remove NAME [--purge]"):
             self.assertIn(f"  {usage}\n", out)
 
 

@@ -1,10 +1,11 @@
 // Guards what following a link does in the program's window: a link to
 // another site (127.0.0.1 and localhost are two sites here) reaches the
-// system's browser and the window keeps its page; a link on the site, a
-// redirect, a form and a script's window with an opener stay inside; the
-// middle button, Ctrl and target="_blank" open the browser for another site
-// and a pop-up window on the site; mailto: goes to its handler. And while the
-// pointer rests on a link, its address shows at the bottom-left of the page.
+// system's browser and the window keeps its page, and so does a link on the
+// site that redirects to another site; a link on the site, a form and a
+// script's window with an opener stay inside; the middle button, Ctrl and
+// target="_blank" open the browser for another site and a pop-up window on
+// the site. And while the pointer rests on a link, its address shows at the
+// bottom-left of the page.
 #include <gtkmm/label.h>
 
 #include "gui_fixture.h"
@@ -105,8 +106,9 @@ TEST_P(FollowingALink, LeavesTheProgramOnlyForAnotherSite) {
         }
         EXPECT_EQ(opened, expected_opened.empty() ? std::vector<std::string>{}
                                                   : std::vector<std::string>{expected_opened});
-        if (!expected_opened.empty() && expected_opened.starts_with("http")) {
+        if (!expected_opened.empty()) {
             EXPECT_FALSE(server.was_requested("/elsewhere")) << "the program never loads it";
+            EXPECT_FALSE(server.was_requested("/landing")) << "the program never loads it";
         }
     });
 }
@@ -121,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"ClickOnTheSite", R"(<a id=it href="/next">next</a>)", Gesture::Click, "",
                  "{same}/next", ""},
         LinkCase{"ClickOnARedirectToAnotherSite", R"(<a id=it href="/go">go</a>)", Gesture::Click,
-                 "", "{other}/landing", ""},
+                 "{other}/landing", "", ""},
         LinkCase{"FormPostToAnotherSite",
                  R"(<form method=post action="{other}/submitted"><input type=hidden name=a value=1>
                     <button id=it>send</button></form>)",
@@ -140,9 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(<a id=it target=_blank href="{other}/elsewhere">away</a>)", Gesture::Click,
                  "{other}/elsewhere", "", ""},
         LinkCase{"NewWindowLinkOnTheSite", R"(<a id=it target=_blank href="/next">next</a>)",
-                 Gesture::Click, "", "", "{same}/next"},
-        LinkCase{"MailtoLink", R"(<a id=it href="mailto:someone@example.com">mail</a>)",
-                 Gesture::Click, "mailto:someone@example.com", "", ""}),
+                 Gesture::Click, "", "", "{same}/next"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The app's own site is the one of its address, not of the page it shows: an

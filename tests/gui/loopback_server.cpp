@@ -72,6 +72,10 @@ std::string LoopbackServer::other_site_url(const std::string& path) const {
     return "http://localhost:" + std::to_string(port_) + path;
 }
 
+std::string LoopbackServer::url_on(const std::string& host, const std::string& path) const {
+    return "http://" + host + ":" + std::to_string(port_) + path;
+}
+
 void LoopbackServer::serve(const std::string& path, Reply reply) {
     std::lock_guard lock(mutex_);
     replies_.emplace_back(path, std::move(reply));

@@ -1,9 +1,10 @@
 // A small HTTP server on 127.0.0.1 for the tests of links and downloads. It
 // answers by path with a fixed reply: a page, a redirect, a file with any
 // headers, a file that stops half way (the connection closed, or held open
-// so the download keeps running), or one that never ends. The same server is "another site" when
-// reached as localhost. It runs on threads of its own, so a reply that is
-// held open never stops the test's main loop.
+// so the download keeps running), or one that never ends. The same server is
+// "another site" when reached as localhost, or under any name below
+// localhost. It runs on threads of its own, so a reply that is held open
+// never stops the test's main loop.
 #pragma once
 
 #include <mutex>
@@ -40,6 +41,10 @@ class LoopbackServer {
     // "http://127.0.0.1:PORT" + path, and the same server as another site.
     std::string url(const std::string& path) const;
     std::string other_site_url(const std::string& path) const;
+    // The same server under a host name of its own: names below "localhost"
+    // ("app.localhost", "idp.localhost") reach 127.0.0.1, and each is a site
+    // of its own.
+    std::string url_on(const std::string& host, const std::string& path) const;
 
     // Set the replies before the program asks; unknown paths get 404.
     void serve(const std::string& path, Reply reply);

@@ -67,8 +67,12 @@ bool bar_takes_answers(Gtk::Window& window) {
 }
 
 // Clicks a button of the bar with the mouse, as a user who read the question.
+// The window's other bars have buttons of their own (a close button among
+// them).
 void click_button(Gtk::Window& window, const std::string& accessible_name) {
-    auto* button = find_accessible<Gtk::Button>(window, accessible_name);
+    auto* bar = bar_of(window);
+    ASSERT_NE(bar, nullptr);
+    auto* button = find_accessible<Gtk::Button>(*bar, accessible_name);
     ASSERT_NE(button, nullptr) << accessible_name;
     ASSERT_TRUE(wait_until_settled(window));
     ASSERT_TRUE(bar_takes_answers(window));

@@ -35,7 +35,8 @@ TEST(MainWindowAlone, DoesWhatItsHostHandlesAndKeepsThePageWithinItsLimits) {
     int page_width = 0, page_height = 0;
     run_app(app, [&] {
         WebSession session(LaunchFiles(UserPlaces::inside(dir.file("alone")), "Alone"),
-                           dir.file("downloads"), "Alone", [](const std::string&) {});
+                           dir.file("downloads"), "Alone", VANTOR_BUILD_DIR,
+                           [](const std::string&) {});
         auto view = session.new_view();
         auto& page = *view;
         MainWindow window(host, session, std::move(view));

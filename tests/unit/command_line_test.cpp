@@ -109,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TooManyArguments", &kAdd, {"Mail", "x.org", "y.org"}, {}, {}, "usage"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 
+TEST(ParseInvocation, KeepsEveryValueOfAnOptionThatRepeatsInOrder) {
+    const Subcommand set{"set", "NAME", 1, 1, {{"--keep-in-app", Value::Required, "SITE", true}},
+                         "",    nullptr};
+    const std::vector<std::string> words{"--keep-in-app", "a.example", "Mail",
+                                         "--keep-in-app=b.example"};
+    const auto invocation = parse_invocation(set, words);
+    EXPECT_EQ(invocation.arguments, std::vector<std::string>{"Mail"});
+    EXPECT_EQ(invocation.values("--keep-in-app"),
+              (std::vector<std::string>{"a.example", "b.example"}));
+    EXPECT_EQ(invocation.values("--icon"), std::vector<std::string>{});
+    EXPECT_EQ(usage_line(set), "set NAME [--keep-in-app SITE]...");
+}
+
 TEST(UsageLine, ShowsArgumentsAndEveryKindOfOption) {
     EXPECT_EQ(usage_line(kAdd), "add NAME ADDRESS [--icon FILE] [--force]");
     EXPECT_EQ(usage_line(kReset), "permissions NAME [--reset [ORIGIN]]");

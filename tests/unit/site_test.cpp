@@ -74,5 +74,30 @@ TEST(SiteOf, NamesTheRegistrableDomainInAscii) {
     EXPECT_EQ(site_of("tel:+441234"), std::nullopt);
 }
 
+TEST(SiteHost, SetsTheSiteApartInTheHostAsTheRuleReadsIt) {
+    const auto host = [](std::string_view address) {
+        const auto found = site_host(address);
+        return found ? found->host + " | " + found->site : std::string("none");
+    };
+    EXPECT_EQ(host("https://Accounts.Example.CO.UK./x"), "accounts.example.co.uk | example.co.uk");
+    EXPECT_EQ(host("https://app.example@evil.example:8443/"), "evil.example | evil.example");
+    EXPECT_EQ(host("https://аррӏе.com/"), "xn--80ak6aa92e.com | xn--80ak6aa92e.com")
+        << "a look-alike in the form that tells it apart";
+    EXPECT_EQ(host("http://127.0.0.1:8000/"), "127.0.0.1 | 127.0.0.1");
+    EXPECT_EQ(host("https://other.example/login%zz"), "none") << "cannot be judged";
+    EXPECT_EQ(host("file:///srv/app/index.html"), "none");
+}
+
+TEST(NamedSite, IsTheSiteOfAHostOrAddressTheUserGives) {
+    EXPECT_EQ(named_site("Login.Example.ORG"), "example.org");
+    EXPECT_EQ(named_site(" https://docs.example.org/a/b "), "example.org");
+    EXPECT_EQ(named_site("localhost"), "localhost");
+    EXPECT_EQ(named_site("10.1.2.3"), "10.1.2.3");
+    EXPECT_EQ(named_site("intranet"), std::nullopt);
+    EXPECT_EQ(named_site("mailto:someone@example.org"), std::nullopt);
+    EXPECT_EQ(named_site("example .org"), std::nullopt);
+    EXPECT_EQ(named_site(""), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vantor

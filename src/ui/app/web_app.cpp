@@ -121,7 +121,7 @@ WebSession& WebApp::web_session() {
     if (!web_session_) {
         web_session_ = std::make_unique<WebSession>(LaunchFiles(platform_.places, launch_name_),
                                                     platform_.places.download_dir, launch_name_,
-                                                    platform_.open_uri);
+                                                    platform_.resource_dir, platform_.open_uri);
     }
     return *web_session_;
 }

@@ -8,7 +8,9 @@ extern "C" {
 typedef struct _WebKitDownload WebKitDownload;
 typedef struct _WebKitNotification WebKitNotification;
 typedef struct _WebKitPermissionRequest WebKitPermissionRequest;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _WebKitPrintOperation WebKitPrintOperation;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebsiteDataManager WebKitWebsiteDataManager;

@@ -8,6 +8,7 @@
 #include "web/permission_policy.h"
 #include "web/sandbox_check.h"
 #include "web/site_icons.h"
+#include "web/site_choices.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -15,6 +16,9 @@
 namespace vantor {
 
 namespace {
+
+// The well-known identity providers, beside the program.
+constexpr const char* kIdentityProvidersFile = "identity-providers";
 
 // WebKit probes OpenGL as it makes its first context, so how pages are drawn
 // is settled just before.
@@ -40,9 +44,10 @@ WebKitWebsiteDataManager* new_data_manager(const LaunchFiles& files) {
 }  // namespace
 
 WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string app_name,
-                       OpenUri open_uri)
+                       const std::string& resource_dir, OpenUri open_uri)
     : files_(std::move(files)),
       app_name_(std::move(app_name)),
+      settings_(files_.settings),
       data_manager_(adopt_ref(new_data_manager(files_))),
       context_(adopt_ref(new_context(data_manager_.get()))) {
     webkit_cookie_manager_set_persistent_storage(
@@ -65,6 +70,14 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
         webkit_web_context_add_path_to_sandbox(context_.get(), files_.web_data.c_str(), FALSE);
     }
     follow_spelling_languages(context_.get());
+    if (settings_.read() == SettingsFile::State::Damaged) {
+        g_warning(
+            "The settings in %s cannot be read (%s); this run goes without them and leaves "
+            "the file as it is.",
+            settings_.path().c_str(), settings_.problem().c_str());
+    }
+    site_choices_ =
+        std::make_unique<SiteChoices>(settings_, path_in(resource_dir, kIdentityProvidersFile));
 }
 
 WebSession::~WebSession() = default;
@@ -72,6 +85,9 @@ WebSession::~WebSession() = default;
 std::unique_ptr<WebView> WebSession::new_view() {
     auto view = std::make_unique<WebView>(context_.get());
     attach(*view);
+    // Its pages report the links the user activates; the pop-ups they open
+    // report through it.
+    site_choices_->activations().watch(view->get());
     return view;
 }
 

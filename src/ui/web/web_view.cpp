@@ -625,6 +625,12 @@ void WebView::execute_editing_command(std::string_view action) {
         webkit_web_view_execute_editing_command(view_.get(), entry->command);
 }
 
+bool WebView::secure() const {
+    GTlsCertificate* certificate = nullptr;
+    GTlsCertificateFlags errors{};
+    return webkit_web_view_get_tls_info(view_.get(), &certificate, &errors) && errors == 0;
+}
+
 std::string WebView::uri() const {
     const char* uri = webkit_web_view_get_uri(view_.get());
     return uri != nullptr ? uri : "";

@@ -50,6 +50,9 @@ class WebView {
     // The address of the page currently shown (empty before the first load).
     std::string uri() const;
     std::string title() const;
+    // Whether the page shown came over HTTPS with a certificate the system
+    // trusts (one let through by hand does not count).
+    bool secure() const;
 
     // The page's history and its loading.
     void reload(bool bypass_cache = false);

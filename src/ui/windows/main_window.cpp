@@ -6,6 +6,8 @@
 #include "address.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
+#include "web/site_choices.h"
+#include "windows/popup_window.h"
 
 namespace vantor {
 
@@ -40,6 +42,7 @@ Rect placed(const WindowGeometry& stored, const Glib::RefPtr<Gdk::Display>& disp
 
 MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<WebView> view)
     : host_(host),
+      session_(session),
       view_(std::move(view)),
       menu_bar_(std::make_unique<MenuBar>(
           accels_, [this](std::string_view action) { return handles(action); },
@@ -47,8 +50,9 @@ MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<We
       site_icon_(std::make_unique<SiteIcon>(*this, *view_, session.files().site_icon)),
       link_overlay_(std::make_unique<LinkOverlay>(*view_)),
       navigation_policy_(std::make_unique<NavigationPolicy>(
-          *view_, [this](const std::string& uri) { host_.open_outside(uri); },
-          [this](const std::string& uri) { open_in_popup(uri); })),
+          *view_, session, [this](const std::string& uri) { host_.open_outside(uri); },
+          [this](const std::string& uri) { PopupWindow::open(host_, *view_, uri); })),
+      navigation_bars_(std::make_unique<NavigationBars>(*navigation_policy_, view_->widget())),
       download_bar_(std::make_unique<DownloadBar>(session.downloads())) {
     set_name("main-window");
     set_title("Untitled");
@@ -67,6 +71,7 @@ MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<We
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
+    content_.pack_start(*navigation_bars_, Gtk::PACK_SHRINK);
     // The page's permission requests.
     permissions_ = std::make_unique<PermissionPrompt>(*view_, session.permission_policy());
     permission_bar_ = std::make_unique<PermissionBar>(*permissions_, view_->widget());
@@ -118,7 +123,7 @@ void MainWindow::take_address(const std::string& address) {
     if (!shown_address_.empty() && address != shown_address_) site_icon_->forget();
     shown_address_ = address;
     set_title(address);
-    navigation_policy_->set_app_address(resolve_address(address).uri);
+    session_.site_choices().set_app_address(resolve_address(address).uri);
 }
 
 int MainWindow::menu_bar_height() const {
@@ -127,15 +132,6 @@ int MainWindow::menu_bar_height() const {
     int minimum = 0, natural = 0;
     menu_bar_->get_preferred_height(minimum, natural);
     return natural;
-}
-
-void MainWindow::open_in_popup(const std::string& uri) {
-    WebView* popup = host_.popup_for(*view_, true);
-    if (popup == nullptr) return;
-    popup->load_uri(uri);
-    // The engine tells a window it made itself when to show; this one the
-    // program made, and it shows with its page on the way.
-    popup->signal_ready_to_show().emit();
 }
 
 void MainWindow::place(const WindowGeometry& stored) {

@@ -1,7 +1,9 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
-// every resize. Its icon is its site's, kept for the next start. The page's
-// permission requests are asked in a bar between the menu bar and the page.
+// every resize. Its icon is its site's, kept for the next start. Between the
+// menu bar and the page: the bars about where the page's links go (the page of
+// another site, a link that left, an outside program) and the page's
+// permission requests.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -20,6 +22,7 @@
 #include "windows/download_bar.h"
 #include "windows/link_overlay.h"
 #include "windows/menu_bar.h"
+#include "windows/navigation_bars.h"
 #include "windows/page_controls.h"
 #include "windows/permission_bar.h"
 #include "windows/site_icon.h"
@@ -38,6 +41,9 @@ class MainWindow : public DocumentWindow {
     MenuBar& menu_bar() { return *menu_bar_; }
     // The browser keys, zoom, find bar, printing, full screen and context menu.
     PageControls& page_controls() { return *page_controls_; }
+    // Where the page's links go, and the bars that show it.
+    NavigationPolicy& navigation_policy() { return *navigation_policy_; }
+    NavigationBars& navigation_bars() { return *navigation_bars_; }
 
     // Titles the window with the address and shows it in the view.
     void show_address(const std::string& address, std::string_view launch);
@@ -64,9 +70,9 @@ class MainWindow : public DocumentWindow {
     bool covers_its_monitor(const GdkEventConfigure& event) const;
     bool handles(std::string_view action) const;
     void carry_out(const std::string& action);
-    void open_in_popup(const std::string& uri);
 
     WindowHost& host_;
+    WebSession& session_;
     Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
     Glib::RefPtr<Gtk::AccelGroup> accels_ = Gtk::AccelGroup::create();
     std::unique_ptr<WebView> view_;
@@ -76,6 +82,7 @@ class MainWindow : public DocumentWindow {
     // Links that leave the site, the address under the pointer, downloads.
     std::unique_ptr<LinkOverlay> link_overlay_;
     std::unique_ptr<NavigationPolicy> navigation_policy_;
+    std::unique_ptr<NavigationBars> navigation_bars_;
     std::unique_ptr<DownloadBar> download_bar_;
     std::unique_ptr<PageControls> page_controls_;  // uses the view and the menu bar
     sigc::signal<void(WindowGeometry)> resized_;

@@ -17,7 +17,10 @@ constexpr int kDefaultHeight = 600;
 PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
     : host_(host),
       view_(session.related_view(opener)),
-      permissions_(*view_, session.permission_policy()) {
+      permissions_(*view_, session.permission_policy()),
+      navigation_(
+          *view_, session, [this](const std::string& uri) { host_.open_outside(uri); },
+          [this](const std::string& uri) { open(host_, *view_, uri); }) {
     set_name("popup-window");
     // Where the window of the asking page stands now: the pop-up opens over it.
     if (auto* window = dynamic_cast<Gtk::Window*>(opener.widget().get_toplevel());
@@ -30,7 +33,9 @@ PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
     content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
+    content_.pack_start(navigation_bars_, Gtk::PACK_SHRINK);
     content_.pack_start(permission_bar_, Gtk::PACK_SHRINK);
+    navigation_bars_.show();
     view_->set_create_handler(
         [this](WebView& from, bool gesture) { return host_.popup_for(from, gesture); });
     view_->signal_ready_to_show().connect(sigc::mem_fun(*this, &PopupWindow::on_ready_to_show));
@@ -41,6 +46,15 @@ PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
 }
 
 PopupWindow::~PopupWindow() = default;
+
+void PopupWindow::open(WindowHost& host, WebView& opener, const std::string& uri) {
+    WebView* popup = host.popup_for(opener, true);
+    if (popup == nullptr) return;
+    popup->load_uri(uri);
+    // The engine tells a window it made itself when to show; this one the
+    // program made, and it shows with its page on the way.
+    popup->signal_ready_to_show().emit();
+}
 
 void PopupWindow::on_download_started() {
     if (view_->has_shown_page()) return;
