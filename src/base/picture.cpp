@@ -62,13 +62,14 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
     }
 }
 
-Picture decode(std::string_view bytes, PictureKind kind, int side) {
+DecodedPicture decode(std::string_view bytes, PictureKind kind, int side) {
     GError* error = nullptr;
     const std::string type(loader_name(kind));
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type(type.c_str(), &error));
     if (!loader) {
-        Picture failed{
-            {}, Picture::Fault::Broken, error != nullptr ? error->message : "no decoder for it"};
+        DecodedPicture failed{{},
+                              DecodedPicture::Fault::Broken,
+                              error != nullptr ? error->message : "no decoder for it"};
         if (error != nullptr) g_error_free(error);
         return failed;
     }
@@ -94,16 +95,16 @@ Picture decode(std::string_view bytes, PictureKind kind, int side) {
     if (error != nullptr) g_error_free(error);
     if (sizing.refused) {
         return {{},
-                Picture::Fault::TooLarge,
+                DecodedPicture::Fault::TooLarge,
                 "it is far too large (" + std::to_string(sizing.declared_width) + " x " +
                     std::to_string(sizing.declared_height) + " pixels)"};
     }
     GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || decoded == nullptr)
-        return {{}, Picture::Fault::Broken, why.empty() ? "it cannot be decoded" : why};
+        return {{}, DecodedPicture::Fault::Broken, why.empty() ? "it cannot be decoded" : why};
     if (sizing.rows_decoded < gdk_pixbuf_get_height(decoded))
-        return {{}, Picture::Fault::Broken, "it ends before its last row"};
-    return {at_most(decoded, side), Picture::Fault::None, {}};
+        return {{}, DecodedPicture::Fault::Broken, "it ends before its last row"};
+    return {at_most(decoded, side), DecodedPicture::Fault::None, {}};
 }
 
 }  // namespace
@@ -117,18 +118,19 @@ GObjectPtr<GdkPixbuf> at_most(GdkPixbuf* picture, int side) {
         std::max(1, int(long{height} * side / longer)), GDK_INTERP_BILINEAR));
 }
 
-Picture read_picture(std::string_view bytes, int side) {
+DecodedPicture read_picture(std::string_view bytes, int side) {
     if (bytes.size() > kLargestPictureFile)
-        return {{}, Picture::Fault::TooLarge, "it is far too large"};
+        return {{}, DecodedPicture::Fault::TooLarge, "it is far too large"};
     const auto kind = picture_kind(bytes);
     if (kind == PictureKind::Unknown)
-        return {{}, Picture::Fault::NoPicture, "it is no PNG, JPEG, SVG, ICO or BMP picture"};
+        return {
+            {}, DecodedPicture::Fault::NoPicture, "it is no PNG, JPEG, SVG, ICO or BMP picture"};
     if (kind != PictureKind::Ico) return decode(bytes, kind, side);
     // The ICO decoder cannot read PNG pictures inside, and would pick a
     // picture by itself: the program picks one and decodes that alone.
     const auto entries = ico_entries(bytes);
     const auto best = best_ico_entry(entries, side);
-    if (!best) return {{}, Picture::Fault::Broken, "it is an icon file without a picture"};
+    if (!best) return {{}, DecodedPicture::Fault::Broken, "it is an icon file without a picture"};
     const auto& entry = entries[*best];
     if (entry.png) return decode(bytes.substr(entry.offset, entry.size), PictureKind::Png, side);
     return decode(single_picture_ico(bytes, entry), PictureKind::Ico, side);

@@ -25,7 +25,7 @@ inline constexpr long kLargestDecodedPixels = 2048L * 2048L;
 // The most bytes of a picture the program reads.
 inline constexpr std::size_t kLargestPictureFile = std::size_t{16} << 20;
 
-struct Picture {
+struct DecodedPicture {
     enum class Fault {
         None,
         NoPicture,  // no picture of a kind that is read
@@ -40,7 +40,7 @@ struct Picture {
 // Decodes bytes as a picture whose longer side is at most side pixels (a
 // smaller picture keeps its size; a vector picture without a size of its own
 // is drawn at side). The problem names no file: the caller says which.
-Picture read_picture(std::string_view bytes, int side);
+DecodedPicture read_picture(std::string_view bytes, int side);
 
 // The picture scaled so its longer side is at most side pixels (a new
 // reference; the same picture when it is small enough already).

@@ -25,13 +25,13 @@ IconImage read_icon_file(const std::string& path) {
     // Read at the size it is kept at, never larger: the declared size first.
     const auto picture = read_picture(file.text, kLargestIconSide);
     switch (picture.fault) {
-        case Picture::Fault::None:
+        case DecodedPicture::Fault::None:
             break;
-        case Picture::Fault::NoPicture:
+        case DecodedPicture::Fault::NoPicture:
             return {{}, named + " is no image (" + picture.problem + ")"};
-        case Picture::Fault::TooLarge:
+        case DecodedPicture::Fault::TooLarge:
             return {{}, named + " is far too large: " + picture.problem};
-        case Picture::Fault::Broken:
+        case DecodedPicture::Fault::Broken:
             return {{}, named + " cannot be read as an image: " + picture.problem};
     }
     GError* error = nullptr;
