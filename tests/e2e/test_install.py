@@ -87,7 +87,7 @@ class Install(unittest.TestCase):
 
         env = dict(os.environ, MANPATH=os.path.join(self.prefix, "share/man"), LC_ALL="C.UTF-8",
                    MANWIDTH="80", MAN_KEEP_FORMATTING="0")
-        for page, heading in (("vantor-webapp", "vantor-webapp - make, list and remove"),
+        for page, heading in (("vantor-webapp", "vantor-webapp - make and manage the web apps"),
                               ("vantor", "vantor - one web address in a window")):
             done = subprocess.run(["man", "--warnings", "-P", "cat", page], env=env,
                                   capture_output=True, text=True, timeout=60)

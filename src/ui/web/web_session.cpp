@@ -2,10 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include "shared_sign_in.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
 #include "web/sandbox_check.h"
+#include "web/shared_web_data.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -27,13 +29,9 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
                        OpenUri open_uri)
     : files_(std::move(files)),
       app_name_(std::move(app_name)),
-      data_manager_(adopt_ref(webkit_website_data_manager_new(
-          "base-data-directory", files_.web_data.c_str(), "base-cache-directory",
-          files_.web_cache.c_str(), nullptr))),
+      settings_(files_.settings),
+      data_manager_(web_data_manager(read_settings())),
       context_(adopt_ref(new_context(data_manager_.get()))) {
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     // Pages have icons only with a favicon database; it is the launch name's own.
     webkit_web_context_set_favicon_database_directory(context_.get(), files_.favicons.c_str());
     // Before any page: the engine asks it for the kept notification answers
@@ -48,11 +46,25 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
         webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
         // The web content may read the program's own files, nothing of the user's.
         webkit_web_context_add_path_to_sandbox(context_.get(), files_.web_data.c_str(), FALSE);
+        if (files_.session_data != files_.web_data)
+            webkit_web_context_add_path_to_sandbox(context_.get(), files_.session_data.c_str(),
+                                                   FALSE);
     }
     follow_spelling_languages(context_.get());
 }
 
 WebSession::~WebSession() = default;
+
+const LaunchFiles& WebSession::read_settings() {
+    if (settings_.read() == SettingsFile::State::Damaged) {
+        g_warning(
+            "The settings in %s cannot be read (%s); this run goes without them and leaves "
+            "the file as it is.",
+            settings_.path().c_str(), settings_.problem().c_str());
+    }
+    if (const auto other = shared_sign_in(settings_, app_name_)) files_.sign_in_with(*other);
+    return files_;
+}
 
 std::unique_ptr<WebView> WebSession::new_view() {
     auto view = std::make_unique<WebView>(context_.get());

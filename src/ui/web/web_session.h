@@ -1,7 +1,9 @@
-// The web session of one launch name: its own cookies, storage and cache, its
-// sites' permission answers, the notifications and downloads of its pages,
-// and the making of its views. Nothing is shared with WebKit's default
-// context or with another launch name. Web content runs in WebKit's sandbox
+// The web session of one launch name: its own cookies, storage and cache (or
+// those of the web app it shares its sign-in with, as its settings file says),
+// its sites' permission answers, the notifications and downloads of its pages,
+// its settings file (read once, as the session starts), and the making of its
+// views. Nothing is shared with WebKit's default context, nor with another
+// launch name but a shared sign-in. Web content runs in WebKit's sandbox
 // wherever the system can make one.
 #pragma once
 
@@ -11,6 +13,7 @@
 
 #include "gobject_ptr.h"
 #include "places.h"
+#include "settings_file.h"
 #include "web/engine_types.h"
 
 namespace vantor {
@@ -42,12 +45,17 @@ class WebSession {
     // The downloads of every page.
     Downloads& downloads() { return *downloads_; }
 
+    // The launch name's settings beyond its preferences file, as read at the start.
+    const SettingsFile& settings() const { return settings_; }
     const LaunchFiles& files() const { return files_; }
     bool sandboxed() const { return sandboxed_; }
     // The engine's context, for the classes of this folder and tests.
     WebKitWebContext* context() const { return context_.get(); }
 
   private:
+    // Reads the settings file, and points the files at the shared sign-in's
+    // web data when it names one.
+    const LaunchFiles& read_settings();
     // Every view of the session shows its page's notifications through here;
     // made at the first notification.
     WebNotifications& notifications();
@@ -55,6 +63,7 @@ class WebSession {
 
     LaunchFiles files_;
     std::string app_name_;
+    SettingsFile settings_;
     GObjectPtr<WebKitWebsiteDataManager> data_manager_;
     GObjectPtr<WebKitWebContext> context_;
     bool sandboxed_ = false;
