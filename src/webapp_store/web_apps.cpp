@@ -159,12 +159,8 @@ bool is_web_app(const WebAppPlaces& places, const std::string& name) {
 std::optional<Outcome> named_sites(const std::vector<std::string>& given,
                                    std::vector<std::string>& sites) {
     for (const auto& text : given) {
-        const auto site = named_site(text);
-        if (!site)
-            return refused(quoted(text) +
-                           " names no web site; give a host name or an address, such as "
-                           "example.org");
-        sites.push_back(*site);
+        if (auto problem = kept_site_problem(text)) return refused(std::move(*problem));
+        sites.push_back(*named_site(text));
     }
     return std::nullopt;
 }
@@ -364,6 +360,11 @@ std::string WebAppPlaces::program_picture() const {
     return path_in(GText(g_path_get_dirname(program.c_str())).get(), kProgramPicture);
 }
 
+std::optional<std::string> kept_site_problem(const std::string& text) {
+    if (named_site(text)) return std::nullopt;
+    return quoted(text) + " names no web site; give a host name or an address, such as example.org";
+}
+
 Outcome add_web_app(const WebAppPlaces& places, const AddRequest& request) {
     return make_web_app(places, {request, {}, {}});
 }
@@ -541,6 +542,7 @@ std::vector<WebAppSummary> web_apps(const WebAppPlaces& places) {
         if (own.read() == SettingsFile::State::Damaged && web_app.problem.empty())
             web_app.problem = "cannot read " + own.path() + ": " + own.problem();
         web_app.shares_sign_in_with = shared_sign_in(own, name);
+        web_app.kept_sites = kept_sites(own);
         found.push_back(std::move(web_app));
     }
     return found;

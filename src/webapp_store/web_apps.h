@@ -62,6 +62,10 @@ struct AddRequest {
     std::vector<std::string> keep_in_app = {};
 };
 
+// Why text names no site that a web app could keep in its window, in words
+// for the user; nullopt when it names one.
+std::optional<std::string> kept_site_problem(const std::string& text);
+
 // Makes the web app (or, with force, makes it again).
 Outcome add_web_app(const WebAppPlaces& places, const AddRequest& request);
 
@@ -92,6 +96,7 @@ struct WebAppSummary {
     std::string icon;     // the launcher's icon: a file path, or an icon theme's name
     std::optional<std::string> shares_sign_in_with;
     std::string problem;  // why part of it could not be read; empty when all was
+    std::vector<std::string> kept_sites = {};  // as the program keeps them (link_settings.h)
 };
 
 // Every web app made here, by name.

@@ -2,6 +2,8 @@
 
 #include <atkmm/object.h>
 #include <glibmm/main.h>
+#include <glibmm/regex.h>
+#include <glibmm/ustring.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/stylecontext.h>
 
@@ -9,6 +11,7 @@
 #include "icon_view.h"
 #include "page_summary.h"
 #include "web_app.h"
+#include "web_apps.h"
 
 namespace vantor {
 
@@ -42,8 +45,12 @@ WebAppDialog::WebAppDialog(Gtk::Window& parent, std::optional<Current> current,
     grid_.set_row_spacing(8);
     grid_.set_column_spacing(12);
     grid_.set_border_width(12);
-    for (auto* label : {&address_label_, &name_label_, &icon_label_, &sign_in_label_})
+    for (auto* label : {&address_label_, &name_label_, &icon_label_, &sign_in_label_, &kept_label_})
         label->set_halign(Gtk::ALIGN_END);
+    kept_label_.set_mnemonic_widget(kept_entry_);
+    kept_entry_.set_activates_default(true);
+    kept_entry_.set_placeholder_text("docs.example.org, example.net");
+    name_for_readers(kept_entry_, "Sites kept in the window");
     address_label_.set_mnemonic_widget(address_entry_);
     name_label_.set_mnemonic_widget(name_entry_);
     sign_in_label_.set_mnemonic_widget(sign_in_combo_);
@@ -91,7 +98,9 @@ WebAppDialog::WebAppDialog(Gtk::Window& parent, std::optional<Current> current,
     grid_.attach(icon_box_, 1, 3, 2, 1);
     grid_.attach(sign_in_label_, 0, 4);
     grid_.attach(sign_in_combo_, 1, 4, 2, 1);
-    grid_.attach(problem_label_, 0, 5, 3, 1);
+    grid_.attach(kept_label_, 0, 5);
+    grid_.attach(kept_entry_, 1, 5, 2, 1);
+    grid_.attach(problem_label_, 0, 6, 3, 1);
     get_content_area()->pack_start(grid_, true, true);
 
     if (current_) {
@@ -102,6 +111,10 @@ WebAppDialog::WebAppDialog(Gtk::Window& parent, std::optional<Current> current,
         looked_up_ = current_->address;
         name_edited_ = true;
         show_icon_choice(current_->icon ? current_->icon : default_icon_, "its icon");
+        std::string kept;
+        for (const auto& site : current_->kept_sites)
+            kept += (kept.empty() ? "" : ", ") + site;
+        kept_entry_.set_text(kept);
         if (current_->share_sign_in_with) {
             // One it shares with that is no web app any more is shown too.
             if (!sign_in_combo_.set_active_id(*current_->share_sign_in_with)) {
@@ -299,7 +312,22 @@ void WebAppDialog::choose() {
         name_entry_.grab_focus();
         return;
     }
-    WebAppChoice choice{name, address_entry_.get_text(), icon_choice_, icon_png_, std::nullopt};
+    // The kept sites, comma separated, by the rule the command reads them by.
+    std::vector<std::string> kept;
+    for (const auto& part : Glib::Regex::split_simple(",", kept_entry_.get_text())) {
+        const std::string& typed = part.raw();
+        const auto first = typed.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const std::string site = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+        if (const auto problem = kept_site_problem(site)) {
+            refuse(*problem);
+            kept_entry_.grab_focus();
+            return;
+        }
+        kept.push_back(site);
+    }
+    WebAppChoice choice{
+        name, address_entry_.get_text(), icon_choice_, icon_png_, std::nullopt, std::move(kept)};
     const std::string sign_in = sign_in_combo_.get_active_id();
     if (sign_in != kOwnSignIn) choice.share_sign_in_with = sign_in;
     chosen_.emit(choice);

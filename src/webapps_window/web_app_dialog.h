@@ -35,6 +35,7 @@ struct WebAppChoice {
     enum class Icon { Keep, Default, Given } icon = Icon::Default;
     std::string icon_png;                           // with Icon::Given
     std::optional<std::string> share_sign_in_with;  // nullopt: a sign-in of its own
+    std::vector<std::string> keep_in_app = {};      // the sites kept in its window, as typed
 };
 
 class WebAppDialog : public Gtk::Dialog {
@@ -45,6 +46,7 @@ class WebAppDialog : public Gtk::Dialog {
         std::string address;
         Glib::RefPtr<Gdk::Pixbuf> icon;
         std::optional<std::string> share_sign_in_with;
+        std::vector<std::string> kept_sites;
     };
 
     // Makes a web app when current is empty, else changes that one. The
@@ -93,6 +95,8 @@ class WebAppDialog : public Gtk::Dialog {
     Gtk::Button default_icon_button_{"_Default Icon", true};
     Gtk::Label sign_in_label_{"_Sign-in:", true};
     Gtk::ComboBoxText sign_in_combo_;
+    Gtk::Label kept_label_{"Sites _kept in the window:", true};
+    Gtk::Entry kept_entry_;
     Gtk::Label problem_label_;
     Gtk::Button* ok_button_ = nullptr;
 

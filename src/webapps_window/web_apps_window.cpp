@@ -16,6 +16,7 @@
 #include "background_work.h"
 #include "icon_image.h"
 #include "icon_view.h"
+#include "site.h"
 #include "web_app_dialog.h"
 #include "web_app_file.h"
 
@@ -304,7 +305,7 @@ void WebAppsWindow::on_edit() {
     if (web_app == nullptr) return;
     const auto& summary = web_app->summary;
     WebAppDialog::Current current{summary.name, summary.address, web_app->icon,
-                                  summary.shares_sign_in_with};
+                                  summary.shares_sign_in_with, summary.kept_sites};
     auto dialog = std::make_unique<WebAppDialog>(*this, current, names_but(web_apps_, summary.name),
                                                  default_icon_, places_.user.links_dir);
     dialog->signal_chosen().connect(
@@ -318,8 +319,9 @@ void WebAppsWindow::on_chosen(const WebAppChoice& choice,
     if (web_app_dialog_ != nullptr) web_app_dialog_->set_working(true);
     std::function<Outcome()> operation;
     if (!editing) {
-        AddRequest request{choice.name, choice.address, std::nullopt, false,
-                           choice.share_sign_in_with};
+        AddRequest request{
+            choice.name,       choice.address, std::nullopt, false, choice.share_sign_in_with,
+            choice.keep_in_app};
         if (choice.icon == WebAppChoice::Icon::Given) request.icon_png = choice.icon_png;
         operation = [places = places_, request] { return add_web_app(places, request); };
     } else {
@@ -334,6 +336,18 @@ void WebAppsWindow::on_chosen(const WebAppChoice& choice,
         request.sign_in =
             choice.share_sign_in_with ? ChangeRequest::SignIn::Shared : ChangeRequest::SignIn::Own;
         request.share_sign_in_with = choice.share_sign_in_with.value_or("");
+        // The kept sites become those of the field, when they differ.
+        std::vector<std::string> current_kept;
+        for (const auto& web_app : web_apps_) {
+            if (web_app.summary.name == *editing) current_kept = web_app.summary.kept_sites;
+        }
+        std::vector<std::string> kept;
+        for (const auto& site : choice.keep_in_app)
+            kept.push_back(named_site(site).value_or(site));
+        if (kept != current_kept) {
+            request.open_in_browser = current_kept;
+            request.keep_in_app = kept;
+        }
         operation = [places = places_, request] { return change_web_app(places, request); };
     }
     run(std::move(operation), [this, name = choice.name](Outcome outcome) {

@@ -134,7 +134,8 @@ class WebAppsWindow(unittest.TestCase):
             self.assertIn(f"Icon={given}\n", f.read())
         self.assertEqual(centre_colour(given), ((255, 0, 0), 48))
 
-        # Edit: a new name takes the settings along.
+        # Edit: a new name takes the settings along; the kept sites are read
+        # by the command's rule, a word that names no site refused.
         key("F2")
         dialog = window(self.app, "Edit Web App")
         name = self.dialog_field(dialog, "Name")
@@ -142,11 +143,24 @@ class WebAppsWindow(unittest.TestCase):
         wait_for(lambda: is_focused(name), what="the focus in the name field")
         key("ctrl+a")
         type_text("Chat")
+        kept = self.dialog_field(dialog, "Sites kept in the window")
+        key("alt+k")
+        wait_for(lambda: is_focused(kept), what="the focus in the kept sites")
+        type_text("docs.example.org, intranet")
+        key("Return")
+        problem = wait_find(dialog, "label", "Problem")
+        wait_for(lambda: '"intranet" names no web site' in text(problem),
+                 what="the word refused")
+        key("ctrl+a")
+        type_text("https://docs.example.org/guide , wiki.example.com")
         key("Return")
         wait_for(lambda: gone(self.app, "Edit Web App"), what="the dialog to close")
         self.wait_rows(frame, ["Chat"])
         self.assertEqual(self.webapp("list"), (0, f"Chat\t{address}\n", ""))
         self.assertFalse(os.path.exists(self.home.prefs_path("vntr_team chat.ini")))
+        self.assertEqual(self.webapp("show", "Chat"),
+                         (0, f"address\t{address}\nkeep-in-app\texample.org\n"
+                             "keep-in-app\texample.com\n", ""))
 
         # Open: the web app's own window, on its page.
         requests = len(self.server.requested("/app"))
