@@ -629,8 +629,9 @@ Outcome remove_web_app(const WebAppPlaces& places, const std::string& name, bool
                 changes.write(files.preferences, join_lines(lines), kPrivateFileMode);
             }
         }
+        // A damaged settings file goes too; it reads as naming no sign-in.
         SettingsFile settings(files.settings);
-        if (auto failed = read_settings(settings)) return *failed;
+        settings.read();
         shared = shared_sign_in(settings, name);
         if (path_exists(files.settings)) changes.remove(files.settings);
         // Web data that another web app signs in with stays for it.
