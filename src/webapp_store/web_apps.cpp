@@ -308,8 +308,9 @@ Outcome make_web_app(const WebAppPlaces& places, const MakeRequest& make) {
     for (const auto& group : make.settings) {
         if (group.name == kSignInGroup) continue;  // the request says, checked above
         settings.remove_group(group.name);
-        for (const auto& [key, value] : group.values)
-            settings.set_value(group.name, key, value);
+        for (const auto& [key, value] : group.values) {
+            if (!is_scheme_answer(group.name, key)) settings.set_value(group.name, key, value);
+        }
     }
     if (!signs_in_with.empty()) {
         settings.set_text(kSignInGroup, kSharedWithKey, signs_in_with);

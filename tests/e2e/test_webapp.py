@@ -324,12 +324,13 @@ class WebAppCommand(unittest.TestCase):
         with open(icon, "wb") as f:
             f.write(png_of((0, 255, 0), 40))
         self.add("Team Chat", "https://chat.example.org/a?b=c", "--icon", icon)
-        # Settings of other concerns travel as the file holds them, escapes and all.
+        # Settings of other concerns travel as the file holds them, escapes and all;
+        # the answers for outside programs, given on this computer, stay behind.
         settings = os.path.join(self.home.config, "vantor/team chat.ini")
         os.makedirs(os.path.dirname(settings))
         with open(settings, "w") as f:
             f.write("# mine\n[Links]\nKeepInApp=login.example.org;sso.example.net;\n"
-                    "[Identity]\nUserAgent=\\sdesktop\\tx\n")
+                    "SchemesOpened=mailto;\n[Identity]\nUserAgent=\\sdesktop\\tx\n")
         # What it keeps of its user never does.
         with open(self.home.prefs_path("vntr_team chat.ini"), "ab") as f:
             f.write(b"$pbkdf2$secret-record\tTeam Chat:password\n")
