@@ -5,8 +5,10 @@
 #   PREFIX/bin/vantor        a link to the program; the program finds its folder
 #                            through the link, since it resolves its own file
 #   PREFIX/bin/vantor-webapp the command that makes web apps
-#   PREFIX/share/...         the program's desktop entry, its icon in the
-#                            hicolor theme, the manual page and the copyright
+#   PREFIX/bin/vantor-webapps the Web Apps window
+#   PREFIX/share/...         the desktop entries of the program and of the
+#                            Web Apps window, the icon in the hicolor theme,
+#                            the manual pages and the copyright
 
 find_program(GZIP gzip REQUIRED)
 
@@ -31,7 +33,7 @@ install(FILES ${VANTOR_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps R
 
 # Manual pages and the changelog, compressed as Debian keeps them: no name
 # or time in the gzip header, so the same source gives the same bytes.
-foreach(source data/vantor-webapp.1 data/vantor.1 packaging/changelog)
+foreach(source data/vantor-webapp.1 data/vantor-webapps.1 data/vantor.1 packaging/changelog)
   get_filename_component(file_name ${source} NAME)
   set(compressed ${CMAKE_BINARY_DIR}/install/${file_name}.gz)
   add_custom_command(OUTPUT ${compressed}
@@ -45,12 +47,15 @@ add_custom_target(vantor_install_files ALL DEPENDS ${VANTOR_INSTALL_FILES})
 install(TARGETS vantor RUNTIME DESTINATION ${VANTOR_PROGRAM_DIR})
 install(FILES ${VANTOR_RESOURCES} DESTINATION ${VANTOR_PROGRAM_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/install/vantor DESTINATION bin)
-install(TARGETS vantor-webapp RUNTIME DESTINATION bin)
+install(TARGETS vantor-webapp vantor-webapps RUNTIME DESTINATION bin)
 # The desktop entry carries the application id of the launch name "vantor"
 # (see application_id() in src/core/web_app.h).
 install(FILES ${CMAKE_SOURCE_DIR}/data/vantor.desktop DESTINATION share/applications
         RENAME org.vantor.app.vantor.desktop)
-install(FILES ${CMAKE_BINARY_DIR}/install/vantor-webapp.1.gz ${CMAKE_BINARY_DIR}/install/vantor.1.gz
+# The Web Apps window's entry is named after its application id.
+install(FILES ${CMAKE_SOURCE_DIR}/data/org.vantor.WebApps.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/install/vantor-webapp.1.gz
+        ${CMAKE_BINARY_DIR}/install/vantor-webapps.1.gz ${CMAKE_BINARY_DIR}/install/vantor.1.gz
         DESTINATION share/man/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/install/changelog.gz
         DESTINATION share/doc/vantor)
@@ -77,8 +82,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one web address in a window of its own")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Vantor shows one web address in a window of its own: no address bar, no\n"
   "tabs, no navigation buttons. Each name it is started under is a web app\n"
-  "with its own settings and login; the vantor-webapp command makes such a\n"
-  "web app, with its own launcher and icon, in one step.")
+  "with its own settings and login; the vantor-webapp command and the Web\n"
+  "Apps window make such a web app, with its own launcher and icon, in one step.")
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -13,7 +13,7 @@ seconds=$2
 corpus=$3
 here=$(cd "$(dirname "$0")" && pwd)
 targets=(prefs_file window_record version_text launch_name password_record address web_app
-         file_name icon_choice sign_in)
+         file_name icon_choice sign_in web_app_file)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

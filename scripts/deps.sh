@@ -18,8 +18,9 @@ package=("${build[@]}" dpkg-dev lintian desktop-file-utils man-db)
 # clang-format checks the layout of every source file.
 test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xlib openssl
       libglib2.0-bin clang-format "${fuzz[@]}" "${package[@]}")
-# Spell checking is tested in US English: its dictionary.
-test+=(hunspell-en-us)
+# Spell checking is tested in US English: its dictionary. The Web Apps window
+# is read through the accessibility tree, as a screen reader reads it.
+test+=(hunspell-en-us at-spi2-core python3-pyatspi)
 
 # The many-apps scenario sets the program beside Chromium's app windows.
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk chromium)

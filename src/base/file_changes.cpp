@@ -57,6 +57,10 @@ void FileChanges::remove_tree(std::string path) {
     changes_.push_back({Change::Kind::RemoveTree, std::move(path), {}, 0, {}, {}, false});
 }
 
+void FileChanges::move(std::string from, std::string to) {
+    changes_.push_back({Change::Kind::Move, std::move(to), std::move(from), 0, {}, {}, false});
+}
+
 std::string FileChanges::aside_name(const std::string& path) {
     // Hidden, so that neither the desktop nor the list of web apps counts it,
     // and made of this process alone, so that it names no one else's file.
@@ -115,6 +119,16 @@ bool FileChanges::stage(Change& change, std::string& error) {
             }
             return true;
         }
+        case Change::Kind::Move:
+            // Nothing moves yet: a rename is undone as easily as it is made.
+            if (!path_exists(change.content)) return true;
+            if (path_exists(change.path)) {
+                error = failure("move " + change.content + " to", change.path, EEXIST);
+                return false;
+            }
+            if (!make_folder(folder_of(change.path), error)) return false;
+            change.staged = change.content;
+            return true;
         case Change::Kind::Remove:
         case Change::Kind::RemoveTree:
             if (!path_exists(change.path)) return true;
@@ -137,11 +151,14 @@ FileChanges::Outcome FileChanges::apply(std::string& error) {
         }
     }
     for (auto& change : changes_) {
-        const bool replaces =
-            change.kind == Change::Kind::Write || change.kind == Change::Kind::Link;
-        if (!replaces) continue;
+        const bool replaces = change.kind == Change::Kind::Write ||
+                              change.kind == Change::Kind::Link ||
+                              change.kind == Change::Kind::Move;
+        if (!replaces || change.staged.empty()) continue;
         if (rename(change.staged.c_str(), change.path.c_str()) != 0) {
-            error = failure("write", change.path, errno);
+            error = change.kind == Change::Kind::Move
+                        ? failure("move " + change.content + " to", change.path, errno)
+                        : failure("write", change.path, errno);
             roll_back();
             return Outcome::NotApplied;
         }
@@ -183,6 +200,9 @@ void FileChanges::roll_back() {
             case Change::Kind::Remove:
             case Change::Kind::RemoveTree:
                 if (!change.staged.empty()) rename(change.staged.c_str(), change.path.c_str());
+                break;
+            case Change::Kind::Move:
+                if (change.committed) rename(change.path.c_str(), change.content.c_str());
                 break;
         }
         change.staged.clear();

@@ -22,6 +22,9 @@ class FileChanges {
     // Takes a folder away with everything in it, never following a link out
     // of it; nothing happens when there is none.
     void remove_tree(std::string path);
+    // Gives a file or folder a new name in the same file system; nothing
+    // happens when there is none. Refused when the new name is taken.
+    void move(std::string from, std::string to);
 
     bool empty() const { return changes_.empty(); }
 
@@ -36,9 +39,9 @@ class FileChanges {
 
   private:
     struct Change {
-        enum class Kind { Write, Link, Remove, RemoveTree } kind;
+        enum class Kind { Write, Link, Remove, RemoveTree, Move } kind;
         std::string path;
-        std::string content;  // the bytes, or the link's target
+        std::string content;  // the bytes, the link's target, or where a move starts
         int mode = 0;
         std::string staged;  // the new file beside its place, or the old one moved aside
         std::string backup;  // a second name of the file a new one replaces

@@ -55,6 +55,10 @@ std::optional<bool> scheme_answer(const SettingsFile& file, std::string_view sch
     return std::nullopt;
 }
 
+bool is_scheme_answer(std::string_view group, std::string_view key) {
+    return group == kLinksGroup && (key == kSchemesOpened || key == kSchemesRefused);
+}
+
 void set_scheme_answer(SettingsFile& file, std::string_view scheme, bool open) {
     const auto lowered = lower(scheme);
     for (const auto key : {kSchemesOpened, kSchemesRefused}) {

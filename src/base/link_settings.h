@@ -29,4 +29,9 @@ bool forget_site(SettingsFile& file, const std::string& site);
 std::optional<bool> scheme_answer(const SettingsFile& file, std::string_view scheme);
 void set_scheme_answer(SettingsFile& file, std::string_view scheme, bool open);
 
+// Whether the key of the group holds answers for outside programs: answers
+// the user gave on this computer, which a web app brought from elsewhere
+// never carries in.
+bool is_scheme_answer(std::string_view group, std::string_view key);
+
 }  // namespace vantor

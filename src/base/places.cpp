@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "files.h"
+#include "glib_ptr.h"
 #include "launch_name.h"
 #include "site_permissions.h"
 #include "web_app.h"
@@ -24,6 +25,12 @@ UserPlaces from_homes(const std::string& config, const std::string& data,
     places.icons_dir = path_in(own, "icons");
     places.applications_dir = path_in(data, "applications");
     return places;
+}
+
+constexpr std::string_view kCookiesFileName = "cookies.sqlite";
+
+std::string folder_of(const std::string& path) {
+    return GText(g_path_get_dirname(path.c_str())).get();
 }
 
 }  // namespace
@@ -48,7 +55,9 @@ LaunchFiles::LaunchFiles(const UserPlaces& places, std::string_view launch)
       settings(path_in(places.settings_dir, web_data_folder_name(launch) + ".ini")),
       web_data(path_in(places.data_dir, web_data_folder_name(launch))),
       web_cache(path_in(places.cache_dir, web_data_folder_name(launch))),
-      cookies(path_in(web_data, "cookies.sqlite")),
+      session_data(web_data),
+      session_cache(web_cache),
+      cookies(path_in(session_data, kCookiesFileName)),
       download_records(path_in(web_data, "partial-downloads")),
       site_icon(path_in(web_data, kSiteIconFileName)),
       zoom(path_in(web_data, kZoomFileName)),
@@ -56,5 +65,12 @@ LaunchFiles::LaunchFiles(const UserPlaces& places, std::string_view launch)
       link(path_in(places.links_dir, launch)),
       given_icon(path_in(places.icons_dir, application_id(launch) + ".png")),
       desktop_entry(path_in(places.applications_dir, desktop_file_name(launch))) {}
+
+void LaunchFiles::sign_in_with(std::string_view other) {
+    // The folders of every launch name are side by side.
+    session_data = path_in(folder_of(web_data), web_data_folder_name(other));
+    session_cache = path_in(folder_of(web_cache), web_data_folder_name(other));
+    cookies = path_in(session_data, kCookiesFileName);
+}
 
 }  // namespace vantor

@@ -41,9 +41,14 @@ struct LaunchFiles {
 
     std::string preferences;  // the preferences file
     std::string settings;     // what it has beyond the preferences file (settings_file.h)
-    std::string web_data;     // the web data folder: cookies, storage, what it learns of its site
+    std::string web_data;     // the web data folder: what it learns of its site
     std::string web_cache;    // the web cache folder
-    std::string cookies;      // the cookie database, in web_data
+    // Where its pages keep their sign-in (cookies, storage) and cache: its own
+    // web data and cache folders, or those of the web app it shares its
+    // sign-in with (see sign_in_with()).
+    std::string session_data;
+    std::string session_cache;
+    std::string cookies;           // the cookie database, in session_data
     std::string download_records;  // the partial files of its running downloads, in web_data
     std::string site_icon;         // the last icon its site gave, as PNG, in web_data
     std::string zoom;              // the page zoom, in web_data
@@ -53,6 +58,11 @@ struct LaunchFiles {
     std::string link;
     std::string given_icon;
     std::string desktop_entry;
+
+    // Its pages sign in with the web data and cache of the launch name other
+    // (shared_sign_in.h says where that is set); its own web data folder
+    // keeps what it learns of its site.
+    void sign_in_with(std::string_view other);
 };
 
 }  // namespace vantor

@@ -150,6 +150,22 @@ std::vector<std::string> SettingsFile::keys(std::string_view group) const {
     return keys;
 }
 
+std::vector<std::string> SettingsFile::groups() const {
+    gsize length = 0;
+    const GTextList names(g_key_file_get_groups(keys_.get(), &length));
+    std::vector<std::string> groups;
+    for (gsize i = 0; names && i < length; ++i)
+        groups.emplace_back(names.get()[i]);
+    return groups;
+}
+
+std::optional<std::string> SettingsFile::value(std::string_view group, std::string_view key) const {
+    const GText value(
+        g_key_file_get_value(keys_.get(), text_of(group).c_str(), text_of(key).c_str(), nullptr));
+    if (!value) return std::nullopt;
+    return std::string(value.get());
+}
+
 namespace {
 
 // Escapes values the way key files want them, through GLib's own writer.
@@ -197,6 +213,11 @@ void SettingsFile::set_list(std::string_view group, std::string_view key,
 
 void SettingsFile::set_flag(std::string_view group, std::string_view key, bool value) {
     set_raw(group, key, ValueWriter().flag(value));
+}
+
+void SettingsFile::set_value(std::string_view group, std::string_view key, std::string_view raw) {
+    if (raw.find_first_of("\r\n") != std::string_view::npos) return;
+    set_raw(group, key, text_of(raw));
 }
 
 void SettingsFile::set_raw(std::string_view group, std::string_view key, const std::string& raw) {

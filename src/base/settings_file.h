@@ -45,12 +45,19 @@ class SettingsFile {
     std::optional<bool> flag(std::string_view group, std::string_view key) const;
     // The keys of a group, in the file's order.
     std::vector<std::string> keys(std::string_view group) const;
+    // The groups, in the file's order.
+    std::vector<std::string> groups() const;
+    // A key's value as the file holds it, escapes and all, for carrying it
+    // to another file unchanged.
+    std::optional<std::string> value(std::string_view group, std::string_view key) const;
 
     void set_text(std::string_view group, std::string_view key, std::string_view value);
     // An empty list takes the key away.
     void set_list(std::string_view group, std::string_view key,
                   const std::vector<std::string>& values);
     void set_flag(std::string_view group, std::string_view key, bool value);
+    // Sets a value as value() gave it; one holding a line break is not taken.
+    void set_value(std::string_view group, std::string_view key, std::string_view raw);
     void remove(std::string_view group, std::string_view key);
     // A group with nothing left in it goes too.
     void remove_group(std::string_view group);

@@ -1,7 +1,7 @@
 """What the desktop sees of the program, read from outside: a window's class
 (WM_CLASS, as xprop shows it) and icon (_NET_WM_ICON), programs started
 through their desktop entry as a launcher starts them (gio launch), small
-images to serve as site icons, and a snapshot of every file in a folder to
+images to serve as site icons (and one that claims a huge size), and a snapshot of every file in a folder to
 prove that nothing changed."""
 
 import os
@@ -27,6 +27,16 @@ def png_of(rgb, size):
             + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(row * size))
             + chunk(b"IEND", b""))
+
+
+def huge_png():
+    """A PNG image that declares 100000 x 100000 pixels, in a few bytes."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", 100000, 100000, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"\0" * 64)) + chunk(b"IEND", b""))
 
 
 def snapshot(folder, leave_out=()):

@@ -1,10 +1,11 @@
 """make install and make uninstall through the real Makefile, into a folder of
 the test's own (DESTDIR): exactly the program, its help page and pictures in
-PREFIX/lib/vantor, the link PREFIX/bin/vantor, vantor-webapp, a desktop entry
-that desktop-file-validate accepts, the icon in the hicolor theme and the
-manual pages, which man reads without a warning. The installed program,
-started through the link, finds its help page and pictures; the installed
-vantor-webapp finds the installed program. make uninstall leaves no file."""
+PREFIX/lib/vantor, the link PREFIX/bin/vantor, vantor-webapp, the Web Apps
+window, desktop entries that desktop-file-validate accepts, the icon in the
+hicolor theme and the manual pages, which man reads without a warning. The
+installed program, started through the link, finds its help page and
+pictures; the installed vantor-webapp finds the installed program. make
+uninstall leaves no file."""
 
 import os
 import shutil
@@ -22,11 +23,13 @@ PREFIX = "/usr/local"
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 PICTURES = [f"vntr{size}{scale}.png" for size in ("064", "152") for scale in ("", "@2x", "@3x")]
 INSTALLED = sorted(
-    ["bin/vantor", "bin/vantor-webapp", "lib/vantor/vantor", "lib/vantor/vantor.html",
-     "lib/vantor/identity-providers",
-     "lib/vantor/installed-files", "share/applications/org.vantor.app.vantor.desktop",
+    ["bin/vantor", "bin/vantor-webapp", "bin/vantor-webapps", "lib/vantor/vantor",
+     "lib/vantor/vantor.html", "lib/vantor/identity-providers", "lib/vantor/installed-files",
+     "share/applications/org.vantor.app.vantor.desktop",
+     "share/applications/org.vantor.WebApps.desktop",
      "share/icons/hicolor/scalable/apps/vantor.svg", "share/man/man1/vantor.1.gz",
-     "share/man/man1/vantor-webapp.1.gz", "share/doc/vantor/copyright",
+     "share/man/man1/vantor-webapp.1.gz", "share/man/man1/vantor-webapps.1.gz",
+     "share/doc/vantor/copyright",
      "share/doc/vantor/changelog.gz"]
     + [f"lib/vantor/{picture}" for picture in PICTURES]
     + [f"share/icons/hicolor/{size}x{size}/apps/vantor.png" for size in ICON_SIZES])
@@ -72,23 +75,30 @@ class Install(unittest.TestCase):
                          [os.path.join(PREFIX.lstrip("/"), path) for path in INSTALLED])
         self.assertEqual(os.readlink(os.path.join(self.prefix, "bin/vantor")),
                          "../lib/vantor/vantor", "a relative link, so DESTDIR can move")
-        for program in ("lib/vantor/vantor", "bin/vantor-webapp"):
+        for program in ("lib/vantor/vantor", "bin/vantor-webapp", "bin/vantor-webapps"):
             self.assertTrue(os.access(os.path.join(self.prefix, program), os.X_OK), program)
 
     def test_the_desktop_entry_validates_and_the_manual_pages_read_without_warnings(self):
         if not shutil.which("desktop-file-validate") or not shutil.which("man"):
             self.skipTest("desktop-file-validate or man is not installed")
-        entry = os.path.join(self.prefix, "share/applications/org.vantor.app.vantor.desktop")
-        done = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
-        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""))
-        with open(entry) as f:
-            lines = f.read().splitlines()
-        for line in ("Exec=vantor", "Icon=vantor", "StartupWMClass=vantor"):
-            self.assertIn(line, lines)
+        entries = os.path.join(self.prefix, "share/applications")
+        for entry, expected in (("org.vantor.app.vantor.desktop",
+                                 ("Exec=vantor", "Icon=vantor", "StartupWMClass=vantor")),
+                                ("org.vantor.WebApps.desktop",
+                                 ("Name=Web Apps", "Exec=vantor-webapps", "Icon=vantor"))):
+            entry = os.path.join(entries, entry)
+            done = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                  text=True)
+            self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""), entry)
+            with open(entry) as f:
+                lines = f.read().splitlines()
+            for line in expected:
+                self.assertIn(line, lines)
 
         env = dict(os.environ, MANPATH=os.path.join(self.prefix, "share/man"), LC_ALL="C.UTF-8",
                    MANWIDTH="80", MAN_KEEP_FORMATTING="0")
-        for page, heading in (("vantor-webapp", "vantor-webapp - make, change, list and remove"),
+        for page, heading in (("vantor-webapp", "vantor-webapp - make and manage the web apps"),
+                              ("vantor-webapps", "vantor-webapps - the Web Apps window of Vantor"),
                               ("vantor", "vantor - one web address in a window")):
             done = subprocess.run(["man", "--warnings", "-P", "cat", page], env=env,
                                   capture_output=True, text=True, timeout=60)

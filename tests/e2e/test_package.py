@@ -66,8 +66,10 @@ class Package(unittest.TestCase):
 
         self.addCleanup(self.remove_package)
         self.run_tool(*APT, "install", package)
-        for path in ("/usr/bin/vantor", "/usr/bin/vantor-webapp", "/usr/lib/vantor/vantor.html",
-                     "/usr/share/applications/org.vantor.app.vantor.desktop"):
+        for path in ("/usr/bin/vantor", "/usr/bin/vantor-webapp", "/usr/bin/vantor-webapps",
+                     "/usr/lib/vantor/vantor.html",
+                     "/usr/share/applications/org.vantor.app.vantor.desktop",
+                     "/usr/share/applications/org.vantor.WebApps.desktop"):
             self.assertTrue(os.path.exists(path), path)
         self.assertIn("add NAME ADDRESS", self.run_tool("/usr/bin/vantor-webapp", "--help"))
 

@@ -13,6 +13,7 @@ file beside lines of others, and kept in the window by the program; every bad
 input is one line on stderr, status 2 and no file changed; a write that fails
 says so and leaves every file as it was."""
 
+import base64
 import os
 import re
 import shutil
@@ -20,7 +21,7 @@ import stat
 import subprocess
 import unittest
 
-from desktop import (Screen, kill, launch, png_of, snapshot, wait_gone, xprop_class,
+from desktop import (Screen, huge_png, kill, launch, png_of, snapshot, wait_gone, xprop_class,
                      xprop_quoted)
 from harness import VANTOR, Home, Program, Server, mount, private_mounts, unmount, wait_for
 
@@ -316,6 +317,207 @@ class WebAppCommand(unittest.TestCase):
                                                   "mail\thttps://other-mail.example/\n", ""))
         self.assertTrue(os.path.exists(os.path.join(self.data, "vantor/mail/cookies")))
 
+    # -- a web app as one file ------------------------------------------------
+
+    def test_export_and_import_carry_a_web_app_to_another_home_never_its_sign_in(self):
+        icon = os.path.join(self.home.path, "green.png")
+        with open(icon, "wb") as f:
+            f.write(png_of((0, 255, 0), 40))
+        self.add("Team Chat", "https://chat.example.org/a?b=c", "--icon", icon)
+        # Settings of other concerns travel as the file holds them, escapes and all;
+        # the answers for outside programs, given on this computer, stay behind.
+        settings = os.path.join(self.home.config, "vantor/team chat.ini")
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "w") as f:
+            f.write("# mine\n[Links]\nKeepInApp=login.example.org;sso.example.net;\n"
+                    "SchemesOpened=mailto;\n[Identity]\nUserAgent=\\sdesktop\\tx\n")
+        # What it keeps of its user never does.
+        with open(self.home.prefs_path("vntr_team chat.ini"), "ab") as f:
+            f.write(b"$pbkdf2$secret-record\tTeam Chat:password\n")
+        os.makedirs(os.path.join(self.data, "vantor/team chat"), exist_ok=True)
+        with open(os.path.join(self.data, "vantor/team chat/cookies.sqlite"), "wb") as f:
+            f.write(b"session=secret")
+
+        exported = os.path.join(self.home.path, "team.vantor-webapp")
+        self.assertEqual(self.webapp("export", "Team Chat", exported),
+                         (0, f'Exported the web app "Team Chat" to {exported}\n', ""))
+        with open(exported) as f:
+            text = f.read()
+        self.assertEqual(self.webapp("export", "Team Chat"), (0, text, ""), "standard output")
+        self.assertTrue(text.startswith("[Web App]\nVersion=1\nName=Team Chat\n"
+                                        "Address=https://chat.example.org/a?b=c\nIcon="), text)
+        self.assertNotIn("secret", text)
+
+        other = Home()
+        self.addCleanup(other.cleanup)
+        done = subprocess.run([WEBAPP, "import", exported], env=other.env(), capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn('Made the web app "Team Chat" for https://chat.example.org/a?b=c from',
+                      done.stdout)
+        listed = subprocess.run([WEBAPP, "list"], env=other.env(), capture_output=True,
+                                text=True).stdout
+        self.assertEqual(listed, "Team Chat\thttps://chat.example.org/a?b=c\n")
+        other_data = other.env()["XDG_DATA_HOME"]
+        given = os.path.join(other_data, "vantor-webapp/icons/org.vantor.app.Team_Chat.png")
+        with open(given, "rb") as f, open(os.path.join(
+                self.data, "vantor-webapp/icons/org.vantor.app.Team_Chat.png"), "rb") as g:
+            self.assertEqual(f.read(), g.read(), "the same icon")
+        with open(os.path.join(other.config, "vantor/team chat.ini")) as f:
+            self.assertEqual(f.read(), "[Links]\nKeepInApp=login.example.org;sso.example.net;\n"
+                                       "\n[Identity]\nUserAgent=\\sdesktop\\tx\n")
+        with open(other.prefs_path("vntr_team chat.ini"), "rb") as f:
+            self.assertNotIn(b"password", f.read())
+        self.assertFalse(os.path.exists(os.path.join(other_data, "vantor/team chat")))
+
+        # An existing name is replaced only when asked; another name is another web app.
+        again = lambda *args: subprocess.run(  # noqa: E731
+            [WEBAPP, "import", exported, *args], env=other.env(), capture_output=True, text=True)
+        done = again()
+        self.assertEqual((done.returncode, done.stderr), (2, 'vantor-webapp: a web app named '
+                                                              '"Team Chat" exists already; '
+                                                              '--force replaces it\n'))
+        self.assertEqual(again("--force").returncode, 0)
+        self.assertEqual(again("--name", "Chat").returncode, 0)
+        listed = subprocess.run([WEBAPP, "list"], env=other.env(), capture_output=True,
+                                text=True).stdout
+        self.assertEqual(listed, "Chat\thttps://chat.example.org/a?b=c\n"
+                                 "Team Chat\thttps://chat.example.org/a?b=c\n")
+
+    def test_every_broken_web_app_file_is_refused_naming_its_field_and_changes_nothing(self):
+        self.add("Mail", "https://mail.example.org/")
+        head = "[Web App]\nVersion=1\nName=Portal\nAddress=https://portal.example/\n"
+        cases = [
+            ("not a key file", png_of((1, 2, 3), 4), "is no web-app file"),
+            ("another kind of key file", "[Desktop Entry]\nName=x\n", "no [Web App] group"),
+            ("a newer version", head.replace("Version=1", "Version=2"), "Version 2 is not"),
+            ("no version", head.replace("Version=1\n", ""), "Version is missing"),
+            ("no name", head.replace("Name=Portal\n", ""), "Name is missing"),
+            ("no address", head.replace("Address=https://portal.example/\n", ""),
+             "Address is missing"),
+            ("a name the command refuses", head.replace("Name=Portal", "Name=a/b"),
+             'Name is refused: a name cannot hold "/"'),
+            ("an address the command refuses", head.replace("https://portal.example/",
+                                                            "javascript:alert(1)"),
+             "Address is refused: only http and https"),
+            ("an icon that is no picture",
+             head + "Icon=" + base64.b64encode(b"no picture at all").decode() + "\n",
+             "Icon is no PNG image"),
+            ("an icon that is a JPEG", head + "Icon=/9j/4AAQ\n", "Icon is no PNG image"),
+            ("a huge icon", head + "Icon=" + base64.b64encode(huge_png()).decode() + "\n",
+             "Icon is far too large"),
+            ("an icon that is no base64", head + "Icon=%%%\n", "Icon is not base64"),
+            ("a sign-in shared with a web app not here",
+             head + "[SignIn]\nSharedWith=Nobody\n", "SharedWith in [SignIn] is refused"),
+            ("the name of one there", head.replace("Name=Portal", "Name=Mail"), "exists already"),
+        ]
+        before = snapshot(self.home.path)
+        for case, content, message in cases:
+            with self.subTest(case):
+                path = os.path.join(self.home.path, "broken.vantor-webapp")
+                with open(path, "wb") as f:
+                    f.write(content.encode() if isinstance(content, str) else content)
+                status, out, err = self.webapp("import", path)
+                os.remove(path)
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertTrue(err.startswith("vantor-webapp: ") and err.count("\n") == 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(snapshot(self.home.path), before)
+        for case, path, message in [("no file", "/nowhere.vantor-webapp", "cannot read"),
+                                    ("a folder", self.home.path, "not a regular file")]:
+            with self.subTest(case):
+                status, out, err = self.webapp("import", path)
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertIn(message, err)
+
+    # -- a shared sign-in ------------------------------------------------------
+
+    def test_a_shared_sign_in_follows_a_rename_and_a_purge_keeps_what_another_uses(self):
+        self.add("Mail", "https://mail.example.org/")
+        self.add("Calendar", "https://calendar.example.org/", "--share-sign-in-with", "Mail")
+        self.add("Docs", "https://docs.example.org/", "--share-sign-in-with", "Calendar")
+        def settings(name):
+            with open(os.path.join(self.home.config, f"vantor/{name}.ini")) as f:
+                return f.read()
+
+        self.assertEqual(settings("calendar"), "[SignIn]\nSharedWith=Mail\n")
+        self.assertEqual(settings("docs"), "[SignIn]\nSharedWith=Mail\n",
+                         "the web app that signs in on its own, never a chain")
+        before = snapshot(self.home.path)
+        for case, args, message in [
+            ("with one not here", ["add", "X", "x.example", "--share-sign-in-with", "Nobody"],
+             'no web app named "Nobody"'),
+            ("with itself", ["set", "Mail", "--share-sign-in-with", "mail"], "with itself"),
+            ("a chain", ["set", "Mail", "--share-sign-in-with", "Docs"],
+             '"Docs" signs in with the sign-in of "Mail" already'),
+            ("both ways at once", ["set", "Docs", "--own-sign-in", "--share-sign-in-with", "Mail"],
+             "exclude each other"),
+            ("nothing to set", ["set", "Docs"], "changes nothing"),
+        ]:
+            with self.subTest(case):
+                status, out, err = self.webapp(*args)
+                self.assertEqual((status, out), (2, ""), err)
+                self.assertIn(message, err)
+                self.assertEqual(snapshot(self.home.path), before)
+
+        # A new name takes the records, settings, web data and cache along, and
+        # those that signed in with it follow.
+        cookies = os.path.join(self.data, "vantor/mail/cookies.sqlite")
+        os.makedirs(os.path.dirname(cookies))
+        with open(cookies, "wb") as f:
+            f.write(b"the sign-in")
+        self.assertEqual(self.webapp("set", "Mail", "--name", "Post"),
+                         (0, 'Renamed the web app "Mail" to "Post"; its settings and sign-in '
+                             'went along\n', ""))
+        self.assertEqual(self.webapp("list")[1],
+                         "Calendar\thttps://calendar.example.org/\n"
+                         "Docs\thttps://docs.example.org/\nPost\thttps://mail.example.org/\n")
+        self.assertFalse(os.path.exists(self.home.prefs_path("vntr_mail.ini")))
+        self.assertFalse(os.path.exists(os.path.join(self.data, "vantor/mail")))
+        with open(os.path.join(self.data, "vantor/post/cookies.sqlite"), "rb") as f:
+            self.assertEqual(f.read(), b"the sign-in")
+        self.assertEqual(settings("calendar"), "[SignIn]\nSharedWith=Post\n")
+        self.assertEqual(settings("docs"), "[SignIn]\nSharedWith=Post\n")
+
+        # A purge keeps the sign-in that others use, and says so.
+        self.assertEqual(self.webapp("remove", "Post", "--purge"),
+                         (0, 'Removed the web app "Post" with its settings; its sign-in and web '
+                             'data stay, since "Calendar" and "Docs" sign in with them\n', ""))
+        self.assertTrue(os.path.exists(os.path.join(self.data, "vantor/post/cookies.sqlite")))
+        self.assertFalse(os.path.exists(self.home.prefs_path("vntr_post.ini")))
+        os.makedirs(os.path.join(self.data, "vantor/docs"))
+        self.assertEqual(self.webapp("remove", "Docs", "--purge"),
+                         (0, 'Removed the web app "Docs" with its settings and web data; the '
+                             'sign-in it shared stays with "Post"\n', ""))
+        self.assertFalse(os.path.exists(os.path.join(self.data, "vantor/docs")))
+        self.assertFalse(os.path.exists(os.path.join(self.home.config, "vantor/docs.ini")))
+        self.assertTrue(os.path.exists(os.path.join(self.data, "vantor/post/cookies.sqlite")))
+
+    def test_a_cookie_set_for_one_web_app_is_sent_by_the_one_sharing_its_sign_in_alone(self):
+        server = Server()
+        self.addCleanup(server.stop)
+        # A cookie of the session, which the engine keeps in memory alone: only
+        # web apps that use one web session see it. Each page asks for a
+        # picture once it is read, which says its answer, and the cookie it
+        # set, have arrived.
+        for page in ("mail", "calendar", "other"):
+            server.serve(f"/{page}", f"<title>{page}</title><img src=/{page}-read.png>",
+                         headers={"Set-Cookie": "session=live; Path=/"} if page == "mail" else {})
+            server.serve(f"/{page}-read.png", png_of((0, 0, 0), 1), content_type="image/png")
+        self.add("Mail", server.url("/mail"))
+        self.add("Calendar", server.url("/calendar"), "--share-sign-in-with", "Mail")
+        self.add("Other", server.url("/other"))
+        screen = Screen()
+        self.addCleanup(screen.close)
+        for name in ("Mail", "Calendar", "Other"):
+            launch(self.entry_path(name), self.home.env(), self.home.path)
+            wait_for(lambda: server.requested(f"/{name.lower()}-read.png"), timeout=90,
+                     what=f"the page of {name} read")
+        self.pids += list({screen.pid(window) for name in ("Mail", "Calendar", "Other")
+                           for window in screen.windows_of_class(name)})
+        self.assertEqual(server.requested("/calendar")[0].get("Cookie"), "session=live")
+        self.assertIsNone(server.requested("/other")[0].get("Cookie"))
+
     # -- bad input and failed writes -------------------------------------------
 
     def test_every_bad_input_is_one_line_on_stderr_status_2_and_changes_nothing(self):
@@ -425,9 +627,13 @@ class WebAppCommand(unittest.TestCase):
     def test_help_lists_every_command(self):
         status, out, err = self.webapp("--help")
         self.assertEqual((status, err), (0, ""))
-        for usage in ("add NAME ADDRESS [--icon FILE] [--force] [--keep-in-app SITE]...",
-                      "set NAME [--keep-in-app SITE]... [--open-in-browser SITE]...",
-                      "show NAME", "list", "remove NAME [--purge]"):
+        for usage in ("add NAME ADDRESS [--icon FILE] [--force] [--share-sign-in-with OTHER] "
+                      "[--keep-in-app SITE]...",
+                      "set NAME [--name NEW_NAME] [--address ADDRESS] [--icon FILE] "
+                      "[--share-sign-in-with OTHER] [--own-sign-in] [--keep-in-app SITE]... "
+                      "[--open-in-browser SITE]...",
+                      "show NAME", "list", "remove NAME [--purge]", "export NAME [FILE]",
+                      "import FILE [--name NAME] [--force]"):
             self.assertIn(f"  {usage}\n", out)
 
 

@@ -126,7 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SettingsFile& s) { s.set_text("Identity", "UserAgent", " lead\\and\nnew"); },
                  "[Else]\nX=y\n\n[Identity]\nUserAgent=\\slead\\\\and\\nnew\n"},
         EditCase{"TheLastKeyOfTwoCounts", "[Links]\nA=1\nA=2\n",
-                 [](SettingsFile& s) { s.set_text("Links", "A", "3"); }, "[Links]\nA=1\nA=3\n"}),
+                 [](SettingsFile& s) { s.set_text("Links", "A", "3"); }, "[Links]\nA=1\nA=3\n"},
+        // A value carried from another file keeps its escapes; a line break
+        // would make a key of its own, and is not taken.
+        EditCase{"CarriesAValueAsWritten", "[Else]\nX=\\sa\\tb;c\\;d;\n",
+                 [](SettingsFile& s) {
+                     s.set_value("Links", "Copy", *s.value("Else", "X"));
+                     s.set_value("Links", "Broken", "a\nInjected=1");
+                 },
+                 "[Else]\nX=\\sa\\tb;c\\;d;\n\n[Links]\nCopy=\\sa\\tb;c\\;d;\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamagedCase {

@@ -3,10 +3,12 @@
 #include <webkit2/webkit2.h>
 
 #include "files.h"
+#include "shared_sign_in.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
 #include "web/sandbox_check.h"
+#include "web/shared_web_data.h"
 #include "web/site_choices.h"
 #include "web/site_icons.h"
 #include "web/spell_checking.h"
@@ -30,15 +32,13 @@ WebKitWebContext* new_context(WebKitWebsiteDataManager* data_manager) {
 // The web data (cookies, storage) and the cache are the user's alone. WebKit
 // makes the folders as it first writes, as the umask says (readable by
 // everyone, as a rule), so they are made private before it can, and made so
-// when an older start left them open.
-WebKitWebsiteDataManager* new_data_manager(const LaunchFiles& files) {
-    for (const auto* folder : {&files.web_data, &files.web_cache}) {
+// when an older start left them open: its own, and those of a shared sign-in.
+void keep_folders_private(const LaunchFiles& files) {
+    for (const auto* folder :
+         {&files.web_data, &files.web_cache, &files.session_data, &files.session_cache}) {
         if (!keep_folder_private(*folder))
             g_warning("The web data folder %s cannot be made private to you.", folder->c_str());
     }
-    return webkit_website_data_manager_new("base-data-directory", files.web_data.c_str(),
-                                           "base-cache-directory", files.web_cache.c_str(),
-                                           nullptr);
 }
 
 }  // namespace
@@ -48,11 +48,8 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
     : files_(std::move(files)),
       app_name_(std::move(app_name)),
       settings_(files_.settings),
-      data_manager_(adopt_ref(new_data_manager(files_))),
+      data_manager_(web_data_manager(read_settings())),
       context_(adopt_ref(new_context(data_manager_.get()))) {
-    webkit_cookie_manager_set_persistent_storage(
-        webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
-        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     // The engine's favicon database stays off: the session fetches the
     // pages' icons itself, at a bounded cost (site_icons.h).
     // Before any page: the engine asks it for the kept notification answers
@@ -68,19 +65,28 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
         webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
         // The web content may read the program's own files, nothing of the user's.
         webkit_web_context_add_path_to_sandbox(context_.get(), files_.web_data.c_str(), FALSE);
+        if (files_.session_data != files_.web_data)
+            webkit_web_context_add_path_to_sandbox(context_.get(), files_.session_data.c_str(),
+                                                   FALSE);
     }
     follow_spelling_languages(context_.get());
+    site_choices_ =
+        std::make_unique<SiteChoices>(settings_, path_in(resource_dir, kIdentityProvidersFile));
+}
+
+WebSession::~WebSession() = default;
+
+const LaunchFiles& WebSession::read_settings() {
     if (settings_.read() == SettingsFile::State::Damaged) {
         g_warning(
             "The settings in %s cannot be read (%s); this run goes without them and leaves "
             "the file as it is.",
             settings_.path().c_str(), settings_.problem().c_str());
     }
-    site_choices_ =
-        std::make_unique<SiteChoices>(settings_, path_in(resource_dir, kIdentityProvidersFile));
+    if (const auto other = shared_sign_in(settings_, app_name_)) files_.sign_in_with(*other);
+    keep_folders_private(files_);
+    return files_;
 }
-
-WebSession::~WebSession() = default;
 
 std::unique_ptr<WebView> WebSession::new_view() {
     auto view = std::make_unique<WebView>(context_.get());

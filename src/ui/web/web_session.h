@@ -1,10 +1,11 @@
-// The web session of one launch name: its own cookies, storage and cache (in
-// folders private to the user), its sites' permission answers, the
+// The web session of one launch name: its own cookies, storage and cache (or
+// those of the web app it shares its sign-in with, as its settings file says;
+// in folders private to the user), its sites' permission answers, the
 // notifications, downloads and icons of its pages, its settings file (read
 // once, as the session starts), what its windows share about where links go,
-// and the making of its views. Nothing is shared with WebKit's default context
-// or with another launch name. Web content runs in WebKit's sandbox wherever
-// the system can make one.
+// and the making of its views. Nothing is shared with WebKit's default
+// context, nor with another launch name but a shared sign-in. Web content runs
+// in WebKit's sandbox wherever the system can make one.
 #pragma once
 
 #include <functional>
@@ -54,6 +55,7 @@ class WebSession {
     // The launch name's settings beyond its preferences file, as read at the
     // start and changed since.
     SettingsFile& settings() { return settings_; }
+    const SettingsFile& settings() const { return settings_; }
     // The name the app goes by (the launch name).
     const std::string& app_name() const { return app_name_; }
 
@@ -63,6 +65,9 @@ class WebSession {
     WebKitWebContext* context() const { return context_.get(); }
 
   private:
+    // Reads the settings file, points the files at the shared sign-in's web
+    // data when it names one, and makes the web data folders private.
+    const LaunchFiles& read_settings();
     // Every view of the session shows its page's notifications through here;
     // made at the first notification.
     WebNotifications& notifications();
