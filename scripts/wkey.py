@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Presses keys in the focused window of a wlroots compositor (sway), as
 xdotool's `key` and `type` do on X, through the virtual-keyboard protocol.
 
