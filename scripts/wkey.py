@@ -62,7 +62,8 @@ NAMED_KEYS = {
     "Escape": 1, "BackSpace": 14, "Tab": 15, "Return": 28, "space": 57,
     "Delete": 111, "Insert": 110, "Home": 102, "End": 107, "Prior": 104,
     "Page_Up": 104, "Next": 109, "Page_Down": 109, "Left": 105, "Right": 106,
-    "Up": 103, "Down": 108, "Menu": 127, "KP_Enter": 96,
+    "Up": 103, "Down": 108, "Menu": 127, "KP_Enter": 96, "KP_Add": 78,
+    "KP_Subtract": 74, "KP_Multiply": 55, "KP_Divide": 98,
     "F11": 87, "F12": 88,
     "minus": 12, "equal": 13, "bracketleft": 26, "bracketright": 27,
     "semicolon": 39, "apostrophe": 40, "grave": 41, "backslash": 43,
@@ -84,6 +85,15 @@ for row, first in _ROWS:
             CHARACTERS[char.upper()] = (first + offset, True)
         elif char in _SHIFTED:
             CHARACTERS[_SHIFTED[char]] = (first + offset, True)
+
+# X names of the characters that take Shift, as xdotool knows them.
+SHIFTED_NAMES = {
+    "exclam": "!", "at": "@", "numbersign": "#", "dollar": "$", "percent": "%",
+    "asciicircum": "^", "ampersand": "&", "asterisk": "*", "parenleft": "(",
+    "parenright": ")", "underscore": "_", "plus": "+", "braceleft": "{",
+    "braceright": "}", "colon": ":", "quotedbl": '"', "asciitilde": "~", "bar": "|",
+    "less": "<", "greater": ">", "question": "?",
+}
 
 
 class WaylandError(Exception):
@@ -230,6 +240,7 @@ def parse_chord(text):
         if name.lower() not in MODIFIERS:
             raise ValueError(f"unknown modifier {name!r} in {text!r}")
         modifiers.append(MODIFIERS[name.lower()])
+    last = SHIFTED_NAMES.get(last, last)
     if last in NAMED_KEYS:
         code = NAMED_KEYS[last]
     elif len(last) == 1 and last in CHARACTERS:
