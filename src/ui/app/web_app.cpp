@@ -14,6 +14,7 @@
 #include "system/background.h"
 #include "system/config.h"
 #include "system/desktop_identity.h"
+#include "system/display.h"
 #include "system/update_check.h"
 #include "version_text.h"
 #include "web/downloads.h"
@@ -78,8 +79,10 @@ void WebApp::end(bool process_ending) {
     // The web app ends now, whatever the version check is waiting for.
     update_check_.reset();
     // A save whose password is still being hashed finishes first: it is the
-    // user's last change and must reach the file.
-    while (saves_in_progress_ > 0)
+    // user's last change and must reach the file. Not once the display has
+    // gone: the toolkit ends the process from inside the main loop, which
+    // cannot run again.
+    while (saves_in_progress_ > 0 && !display_ended())
         g_main_context_iteration(nullptr, true);
     write_preferences(process_ending);
 }
@@ -263,6 +266,11 @@ void WebApp::write_preferences(bool wait_for_message) {
 }
 
 void WebApp::report_write_failure(bool wait) {
+    if (display_ended()) {
+        // No window can show it any more.
+        g_warning("%s (%s)", kPreferencesWriteFailed, store_.path().c_str());
+        return;
+    }
     auto* dialog = new Gtk::MessageDialog(kPreferencesWriteFailed, false, Gtk::MESSAGE_WARNING,
                                           Gtk::BUTTONS_OK, true);
     show_as_launch_name(*dialog, launch_name_);

@@ -49,11 +49,15 @@ class MainWindow : public DocumentWindow {
     // Applies the stored geometry (brought onto the screens there are) while
     // the window is still hidden; from then on every resize is reported. The
     // width and height are those of the page: the area below the menu bar.
+    // Where the compositor alone places windows (Wayland), only the size is
+    // applied.
     void place(const WindowGeometry& stored);
 
     // The window's new place and size after the user resized it (a move alone
     // reports nothing). The width and height are those of the page, which
     // never goes below kMinWindowSide nor above kMaxWindowSide either way.
+    // Where a window cannot learn its place (Wayland), the place reported is
+    // the stored one, as place() got it.
     sigc::signal<void(WindowGeometry)>& signal_resized() { return resized_; }
 
   protected:
@@ -81,6 +85,8 @@ class MainWindow : public DocumentWindow {
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;
+    std::int64_t stored_left_ = 0;
+    std::int64_t stored_top_ = 0;
     int last_width_ = 0;
     int last_height_ = 0;
     // The page's permission requests, asked in a bar above it.
