@@ -56,6 +56,13 @@ std::string site_name(std::string_view origin);
 // and microphone". Kinds are named in the order of kPermissions.
 std::string permission_question(std::string_view site, const std::vector<Permission>& kinds);
 
+// What a site captures now, in plain words, for the bar that shows it while
+// it lasts: "mail.example.org is using your camera and microphone", "... is
+// using your microphone and sharing your screen". Only the camera, the
+// microphone and the screen are named, in the order of kPermissions; a page
+// without a site is "This page".
+std::string capture_notice(std::string_view site, const std::vector<Permission>& kinds);
+
 enum class Answer { Undecided, Allow, Deny };
 
 // The answers of the sites of one launch name, as held by its file.

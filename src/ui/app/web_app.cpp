@@ -17,6 +17,7 @@
 #include "system/display.h"
 #include "system/update_check.h"
 #include "version_text.h"
+#include "web/capture_watch.h"
 #include "web/downloads.h"
 #include "web/web_session.h"
 #include "web/web_view.h"
@@ -125,8 +126,14 @@ WebSession& WebApp::web_session() {
         web_session_ = std::make_unique<WebSession>(LaunchFiles(platform_.places, launch_name_),
                                                     platform_.places.download_dir, launch_name_,
                                                     platform_.open_uri);
+        web_session_->capture().signal_changed().connect(
+            [this](const Capture& capture) { capture_changed_.emit(capture); });
     }
     return *web_session_;
+}
+
+Capture WebApp::capture() const {
+    return web_session_ ? web_session_->capture().now() : Capture{};
 }
 
 void WebApp::open_outside(const std::string& uri) {

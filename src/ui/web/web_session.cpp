@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "web/capture_watch.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
@@ -30,7 +31,8 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
       data_manager_(adopt_ref(webkit_website_data_manager_new(
           "base-data-directory", files_.web_data.c_str(), "base-cache-directory",
           files_.web_cache.c_str(), nullptr))),
-      context_(adopt_ref(new_context(data_manager_.get()))) {
+      context_(adopt_ref(new_context(data_manager_.get()))),
+      capture_(std::make_unique<CaptureWatch>()) {
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -67,6 +69,7 @@ std::unique_ptr<WebView> WebSession::related_view(WebView& opener) {
 }
 
 void WebSession::attach(WebView& view) {
+    capture_->follow(view);
     view.set_notification_handler([this, &view](WebKitNotification* notification) {
         notifications().show(view, notification);
     });

@@ -15,6 +15,7 @@
 
 namespace vantor {
 
+class CaptureWatch;
 class Downloads;
 class PermissionPolicy;
 class WebNotifications;
@@ -41,6 +42,8 @@ class WebSession {
     PermissionPolicy& permission_policy() { return *permission_policy_; }
     // The downloads of every page.
     Downloads& downloads() { return *downloads_; }
+    // What the pages capture (camera, microphone, screen), together.
+    CaptureWatch& capture() { return *capture_; }
 
     const LaunchFiles& files() const { return files_; }
     bool sandboxed() const { return sandboxed_; }
@@ -61,6 +64,7 @@ class WebSession {
     // Before the views, which use them until they go.
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<Downloads> downloads_;
+    std::unique_ptr<CaptureWatch> capture_;
     std::unique_ptr<WebNotifications> notifications_;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gobject_ptr.h"
+#include "web/capture.h"
 #include "web/engine_types.h"
 
 namespace vantor {
@@ -104,6 +105,15 @@ class WebView {
     // The page's icon changed: it has one now, or has none any more.
     sigc::signal<void()>& signal_favicon_changed() { return favicon_changed_; }
 
+    // What the page captures now (camera, microphone, screen), as the engine
+    // says; it changed (and, when the view goes while the page captured
+    // something, it is nothing any more).
+    Capture capture() const { return capture_; }
+    sigc::signal<void(Capture)>& signal_capture_changed() { return capture_changed_; }
+    // Ends every capture of the page: its tracks end, as if the page had
+    // stopped them, and it must ask again for more.
+    void stop_capture();
+
     // Permissions and notifications of the page, for the policy classes.
     // A page asks for a permission (camera, location, notifications, ...). The
     // handler answers it now or later (taking a reference of its own to keep
@@ -148,6 +158,8 @@ class WebView {
     NotificationHandler notification_handler_;
     sigc::signal<void()> page_changed_;
     sigc::signal<void()> favicon_changed_;
+    Capture capture_;
+    sigc::signal<void(Capture)> capture_changed_;
     std::vector<SignalConnection> connections_;
     gint64 last_crash_ = 0;  // monotonic time of the last crash, in microseconds
 };

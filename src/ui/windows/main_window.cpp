@@ -68,6 +68,8 @@ MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<We
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
+    capture_bar_ = std::make_unique<CaptureBar>(*view_);
+    content_.pack_start(*capture_bar_, Gtk::PACK_SHRINK);
     // The page's permission requests.
     permissions_ = std::make_unique<PermissionPrompt>(*view_, session.permission_policy());
     permission_bar_ = std::make_unique<PermissionBar>(*permissions_, view_->widget());

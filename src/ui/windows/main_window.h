@@ -1,7 +1,8 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
-// every resize. Its icon is its site's, kept for the next start. The page's
-// permission requests are asked in a bar between the menu bar and the page.
+// every resize. Its icon is its site's, kept for the next start. Under the
+// menu bar, a bar says what the page captures (camera, microphone, screen)
+// while it does; the page's permission requests are asked in a bar below it.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -16,6 +17,7 @@
 #include "web/web_session.h"
 #include "web/web_view.h"
 #include "window_record.h"
+#include "windows/capture_bar.h"
 #include "windows/document_window.h"
 #include "windows/download_bar.h"
 #include "windows/link_overlay.h"
@@ -89,6 +91,8 @@ class MainWindow : public DocumentWindow {
     std::int64_t stored_top_ = 0;
     int last_width_ = 0;
     int last_height_ = 0;
+    // What the page captures, in a bar above it.
+    std::unique_ptr<CaptureBar> capture_bar_;
     // The page's permission requests, asked in a bar above it.
     std::unique_ptr<PermissionPrompt> permissions_;
     std::unique_ptr<PermissionBar> permission_bar_;

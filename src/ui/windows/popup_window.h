@@ -1,8 +1,9 @@
 // A window that a page opened (window.open, a link with a target): it shares
 // the session of the page that opened it, which keeps it as window.opener, so
 // sign-in windows work. Titled with its page's title, and showing its page's
-// icon; Ctrl+W closes it. Its page's permission requests are asked in a bar of
-// its own, above the page.
+// icon; Ctrl+W closes it. What its page captures is shown in a bar of its own
+// at the top, and its page's permission requests are asked in another, above
+// the page.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -12,6 +13,7 @@
 #include "web/permission_prompt.h"
 #include "web/web_session.h"
 #include "web/web_view.h"
+#include "windows/capture_bar.h"
 #include "windows/document_window.h"
 #include "windows/permission_bar.h"
 #include "windows/site_icon.h"
@@ -34,6 +36,7 @@ class PopupWindow : public DocumentWindow {
     std::unique_ptr<WebView> view_;
     SiteIcon site_icon_{*this, *view_};
     GdkRectangle opener_area_{};  // where the asking page's window stood
+    CaptureBar capture_bar_{*view_};
     // The page's permission requests, asked in a bar above it.
     PermissionPrompt permissions_;
     PermissionBar permission_bar_{permissions_, view_->widget()};
