@@ -20,6 +20,9 @@ test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xl
       libglib2.0-bin clang-format "${fuzz[@]}" "${package[@]}")
 # Spell checking is tested in US English: its dictionary.
 test+=(hunspell-en-us)
+# The Wayland session of scripts/wrun.sh: a compositor that runs without a GPU
+# (sway) and its screenshot tool.
+test+=(sway grim)
 
 # The many-apps scenario sets the program beside Chromium's app windows.
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk chromium)

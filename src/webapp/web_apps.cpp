@@ -128,6 +128,8 @@ std::string entry_icon(const std::string& path) {
     const GText icon(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
                                            G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
     return icon ? icon.get() : "";
+}
+
 // The sites the user named, as the program keeps them; the text of the first
 // that names none in problem.
 std::vector<std::string> named_sites(const std::vector<std::string>& given,

@@ -389,8 +389,8 @@ struct CaptureCase {
     const char* capture;   // the page's call for its stream
     const char* question;  // what it wants, after the site's name
     const char* button;
-    const char* outcome;  // the stream's kinds of track, or the error's name
-    std::vector<std::string> kept;
+    const char* outcome;            // the stream's kinds of track, or the error's name
+    std::vector<std::string> kept;  // none for the screen, which is never kept
     friend void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -431,6 +431,8 @@ TEST_P(CaptureAnswer, DecidesWhetherThePageGetsTheDevices) {
     const auto text = read_file(permissions_file(dir));
     for (const auto& line : c.kept)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << " in\n" << text;
+    // Sharing the screen is asked at every request (see capture_test.cpp).
+    EXPECT_EQ(text.find("screen"), std::string::npos) << text;
 }
 
 const std::vector<std::string> kCameraAndMicrophone = {"camera", "microphone"};
@@ -459,13 +461,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, CaptureAnswer,
                                                      "share your screen",
                                                      "Allow",
                                                      "video",
-                                                     {"screen=allow"}},
+                                                     {}},
                                          CaptureCase{"ScreenDenied",
                                                      "getDisplayMedia({video: true})",
                                                      "share your screen",
                                                      "Deny",
                                                      "NotAllowedError",
-                                                     {"screen=deny"}}),
+                                                     {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Permissions, APopUpWindowAsksInItsOwnWindow) {

@@ -3,12 +3,13 @@
 #include <webkit2/webkit2.h>
 
 #include "files.h"
+#include "web/capture_watch.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
 #include "web/sandbox_check.h"
-#include "web/site_icons.h"
 #include "web/site_choices.h"
+#include "web/site_icons.h"
 #include "web/spell_checking.h"
 #include "web/web_notifications.h"
 #include "web/web_view.h"
@@ -49,7 +50,8 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
       app_name_(std::move(app_name)),
       settings_(files_.settings),
       data_manager_(adopt_ref(new_data_manager(files_))),
-      context_(adopt_ref(new_context(data_manager_.get()))) {
+      context_(adopt_ref(new_context(data_manager_.get()))),
+      capture_(std::make_unique<CaptureWatch>()) {
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data_manager_.get()), files_.cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
@@ -100,6 +102,7 @@ std::unique_ptr<WebView> WebSession::related_view(WebView& opener) {
 void WebSession::attach(WebView& view) {
     if (!site_icons_) site_icons_ = std::make_unique<SiteIcons>();
     site_icons_->follow(view);
+    capture_->follow(view);
     view.set_notification_handler([this, &view](WebKitNotification* notification) {
         notifications().show(view, notification);
     });

@@ -18,6 +18,7 @@
 
 namespace vantor {
 
+class CaptureWatch;
 class Downloads;
 class PermissionPolicy;
 class SiteChoices;
@@ -56,6 +57,8 @@ class WebSession {
     SettingsFile& settings() { return settings_; }
     // The name the app goes by (the launch name).
     const std::string& app_name() const { return app_name_; }
+    // What the pages capture (camera, microphone, screen), together.
+    CaptureWatch& capture() { return *capture_; }
 
     const LaunchFiles& files() const { return files_; }
     bool sandboxed() const { return sandboxed_; }
@@ -78,6 +81,7 @@ class WebSession {
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<SiteChoices> site_choices_;
+    std::unique_ptr<CaptureWatch> capture_;
     std::unique_ptr<WebNotifications> notifications_;
     std::unique_ptr<SiteIcons> site_icons_;
 };
