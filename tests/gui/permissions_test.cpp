@@ -271,6 +271,14 @@ TEST(Permissions, TheBarIsAnsweredOnlyOnPurpose) {
         ASSERT_TRUE(wait_until([&] {
             return run_script(page.view, "return String(window.answers && answers.length);") == "0";
         }));
+        // The page has taken the bar's room again, under the point.
+        ASSERT_TRUE(wait_until([&] {
+            int view_x = 0, view_y = 0;
+            return gtk_widget_translate_coordinates(GTK_WIDGET(page.window->gobj()),
+                                                    GTK_WIDGET(page.view), x, y, &view_x,
+                                                    &view_y) &&
+                   view_y >= 0 && view_y < gtk_widget_get_allocated_height(GTK_WIDGET(page.view));
+        }));
         // A double-click where the Allow button appears: the first press
         // asks, the second click lands on the button that came under it.
         pointer_at(*page.window, x, y, "mousedown 1");
