@@ -21,6 +21,9 @@ test=("${build[@]}" xvfb openbox x11-utils xdotool xclip dbus python3 python3-xl
 # Spell checking is tested in US English: its dictionary. The Web Apps window
 # is read through the accessibility tree, as a screen reader reads it.
 test+=(hunspell-en-us at-spi2-core python3-pyatspi)
+# The Wayland session of scripts/wrun.sh: a compositor that runs without a GPU
+# (sway) and its screenshot tool.
+test+=(sway grim)
 
 # The many-apps scenario sets the program beside Chromium's app windows.
 bench=("${test[@]}" gcc at-spi2-core xdg-desktop-portal xdg-desktop-portal-gtk chromium)

@@ -162,6 +162,24 @@ std::string_view refusal_word(const std::vector<Permission>& kinds) {
     return downloads_alone ? "Block" : "Deny";
 }
 
+std::string capture_notice(std::string_view site, const std::vector<Permission>& kinds) {
+    const auto has = [&](Permission kind) {
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    std::string devices;
+    if (has(Permission::Camera)) devices = "camera";
+    if (has(Permission::Microphone)) devices += devices.empty() ? "microphone" : " and microphone";
+    std::vector<std::string> doing;
+    if (!devices.empty()) doing.push_back("using your " + devices);
+    if (has(Permission::Screen)) doing.emplace_back("sharing your screen");
+
+    std::string notice = site.empty() ? std::string("This page") : std::string(site);
+    if (doing.empty()) return notice + " captures nothing";
+    notice += " is " + doing.front();
+    if (doing.size() > 1) notice += " and " + doing.back();
+    return notice;
+}
+
 SiteAnswers::SiteAnswers() : SiteAnswers(g_key_file_new()) {
     g_key_file_set_comment(file_.get(), nullptr, nullptr,
                            " What this web app's sites were allowed (allow) and denied (deny).\n"

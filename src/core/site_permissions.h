@@ -63,6 +63,13 @@ std::string permission_question(std::string_view site, const std::vector<Permiss
 // alone, as browsers word it, "Deny" otherwise.
 std::string_view refusal_word(const std::vector<Permission>& kinds);
 
+// What a site captures now, in plain words, for the bar that shows it while
+// it lasts: "mail.example.org is using your camera and microphone", "... is
+// using your microphone and sharing your screen". Only the camera, the
+// microphone and the screen are named, in the order of kPermissions; a page
+// without a site is "This page".
+std::string capture_notice(std::string_view site, const std::vector<Permission>& kinds);
+
 enum class Answer { Undecided, Allow, Deny };
 
 // The answers of the sites of one launch name, as held by its file.

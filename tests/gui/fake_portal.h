@@ -5,6 +5,8 @@
 #include <gio/gio.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantor::test {
 
@@ -13,10 +15,17 @@ class FakePortal {
   public:
     explicit FakePortal(guint32 scheme) : scheme_(scheme) {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        // The private bus unsets DISPLAY (against X11 bus autolaunch); the windows need it.
-        const std::string display = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+        // The private bus unsets DISPLAY (against X11 bus autolaunch) and
+        // XDG_RUNTIME_DIR (against the bus socket kept there). The windows
+        // need them back: the X server is found through the one, a Wayland
+        // compositor through the other.
+        std::vector<std::pair<const char*, std::string>> kept;
+        for (const char* name : {"DISPLAY", "XDG_RUNTIME_DIR"}) {
+            if (const char* value = g_getenv(name)) kept.emplace_back(name, value);
+        }
         g_test_dbus_up(bus_);
-        g_setenv("DISPLAY", display.c_str(), true);
+        for (const auto& [name, value] : kept)
+            g_setenv(name, value.c_str(), true);
         connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
         static const char kXml[] =
             "<node><interface name='org.freedesktop.portal.Settings'>"

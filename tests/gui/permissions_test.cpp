@@ -271,6 +271,14 @@ TEST(Permissions, TheBarIsAnsweredOnlyOnPurpose) {
         ASSERT_TRUE(wait_until([&] {
             return run_script(page.view, "return String(window.answers && answers.length);") == "0";
         }));
+        // The page has taken the bar's room again, under the point.
+        ASSERT_TRUE(wait_until([&] {
+            int view_x = 0, view_y = 0;
+            return gtk_widget_translate_coordinates(GTK_WIDGET(page.window->gobj()),
+                                                    GTK_WIDGET(page.view), x, y, &view_x,
+                                                    &view_y) &&
+                   view_y >= 0 && view_y < gtk_widget_get_allocated_height(GTK_WIDGET(page.view));
+        }));
         // A double-click where the Allow button appears: the first press
         // asks, the second click lands on the button that came under it.
         pointer_at(*page.window, x, y, "mousedown 1");
@@ -389,8 +397,8 @@ struct CaptureCase {
     const char* capture;   // the page's call for its stream
     const char* question;  // what it wants, after the site's name
     const char* button;
-    const char* outcome;  // the stream's kinds of track, or the error's name
-    std::vector<std::string> kept;
+    const char* outcome;            // the stream's kinds of track, or the error's name
+    std::vector<std::string> kept;  // none for the screen, which is never kept
     friend void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -431,6 +439,8 @@ TEST_P(CaptureAnswer, DecidesWhetherThePageGetsTheDevices) {
     const auto text = read_file(permissions_file(dir));
     for (const auto& line : c.kept)
         EXPECT_NE(text.find(line + "\n"), std::string::npos) << line << " in\n" << text;
+    // Sharing the screen is asked at every request (see capture_test.cpp).
+    EXPECT_EQ(text.find("screen"), std::string::npos) << text;
 }
 
 const std::vector<std::string> kCameraAndMicrophone = {"camera", "microphone"};
@@ -459,13 +469,13 @@ INSTANTIATE_TEST_SUITE_P(Answers, CaptureAnswer,
                                                      "share your screen",
                                                      "Allow",
                                                      "video",
-                                                     {"screen=allow"}},
+                                                     {}},
                                          CaptureCase{"ScreenDenied",
                                                      "getDisplayMedia({video: true})",
                                                      "share your screen",
                                                      "Deny",
                                                      "NotAllowedError",
-                                                     {"screen=deny"}}),
+                                                     {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Permissions, APopUpWindowAsksInItsOwnWindow) {

@@ -114,6 +114,49 @@ TEST(QuestionToTheUser, IsRefusedWithBlockForDownloadsAloneAsBrowsersWordIt) {
     EXPECT_EQ(refusal_word({Permission::Camera, Permission::Microphone}), "Deny");
 }
 
+struct NoticeCase {
+    const char* name;
+    const char* site;
+    std::vector<Permission> kinds;
+    const char* notice;
+    friend void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CaptureNotice : public testing::TestWithParam<NoticeCase> {};
+
+TEST_P(CaptureNotice, NamesWhatIsCapturedInPlainWords) {
+    EXPECT_EQ(capture_notice(GetParam().site, GetParam().kinds), GetParam().notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CaptureNotice,
+    testing::Values(
+        NoticeCase{"Camera",
+                   "meet.example.org",
+                   {Permission::Camera},
+                   "meet.example.org is using your camera"},
+        NoticeCase{"MicrophoneAndCameraInEitherOrder",
+                   "meet.example.org",
+                   {Permission::Microphone, Permission::Camera},
+                   "meet.example.org is using your camera and microphone"},
+        NoticeCase{"Screen",
+                   "127.0.0.1:8080",
+                   {Permission::Screen},
+                   "127.0.0.1:8080 is sharing your screen"},
+        NoticeCase{"All",
+                   "meet.example.org",
+                   {Permission::Screen, Permission::Microphone, Permission::Camera},
+                   "meet.example.org is using your camera and microphone and sharing your screen"},
+        NoticeCase{"OtherKindsAreNotCaptures",
+                   "meet.example.org",
+                   {Permission::Location, Permission::Microphone, Permission::Notifications,
+                    Permission::Downloads},
+                   "meet.example.org is using your microphone"},
+        NoticeCase{
+            "PageWithoutASite", "", {Permission::Screen}, "This page is sharing your screen"},
+        NoticeCase{"Nothing", "meet.example.org", {}, "meet.example.org captures nothing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PermissionKeys, EveryKindHasItsOwnKeyAndNothingElseIsAKind) {
     std::vector<std::string_view> keys;
     for (const auto kind : kPermissions) {

@@ -8,6 +8,7 @@
 
 #include "system/appearance.h"
 #include "system/desktop_identity.h"
+#include "system/display.h"
 #include "system/host_link.h"
 #include "web/sandbox_check.h"
 #include "windows/menu_bar.h"
@@ -47,6 +48,7 @@ App::App(Platform platform)
 }
 
 App::~App() {
+    when_display_lost({});
     host_.reset();
     // The windows of the web apps go before the application they belong to.
     web_apps_.clear();
@@ -126,6 +128,12 @@ void App::on_activate() {
             set_accels_for_action("app." + std::string(entry.action),
                                   {accelerator_name(entry.shortcut)});
     }
+    // A compositor that ends takes the process with it; the web apps still
+    // write their preferences.
+    when_display_lost([this] {
+        for (auto* web_app : web_apps())
+            end_web_app(*web_app, true);
+    });
     // Windows without an icon of their own show the program's; set before
     // the first one is drawn.
     use_program_icon(platform_.resource_dir);

@@ -14,8 +14,10 @@
 #include "system/background.h"
 #include "system/config.h"
 #include "system/desktop_identity.h"
+#include "system/display.h"
 #include "system/update_check.h"
 #include "version_text.h"
+#include "web/capture_watch.h"
 #include "web/downloads.h"
 #include "web/web_session.h"
 #include "web/web_view.h"
@@ -78,8 +80,10 @@ void WebApp::end(bool process_ending) {
     // The web app ends now, whatever the version check is waiting for.
     update_check_.reset();
     // A save whose password is still being hashed finishes first: it is the
-    // user's last change and must reach the file.
-    while (saves_in_progress_ > 0)
+    // user's last change and must reach the file. Not once the display has
+    // gone: the toolkit ends the process from inside the main loop, which
+    // cannot run again.
+    while (saves_in_progress_ > 0 && !display_ended())
         g_main_context_iteration(nullptr, true);
     write_preferences(process_ending);
 }
@@ -122,8 +126,14 @@ WebSession& WebApp::web_session() {
         web_session_ = std::make_unique<WebSession>(LaunchFiles(platform_.places, launch_name_),
                                                     platform_.places.download_dir, launch_name_,
                                                     platform_.resource_dir, platform_.open_uri);
+        web_session_->capture().signal_changed().connect(
+            [this](const Capture& capture) { capture_changed_.emit(capture); });
     }
     return *web_session_;
+}
+
+Capture WebApp::capture() const {
+    return web_session_ ? web_session_->capture().now() : Capture{};
 }
 
 void WebApp::open_outside(const std::string& uri) {
@@ -263,6 +273,11 @@ void WebApp::write_preferences(bool wait_for_message) {
 }
 
 void WebApp::report_write_failure(bool wait) {
+    if (display_ended()) {
+        // No window can show it any more.
+        g_warning("%s (%s)", kPreferencesWriteFailed, store_.path().c_str());
+        return;
+    }
     auto* dialog = new Gtk::MessageDialog(kPreferencesWriteFailed, false, Gtk::MESSAGE_WARNING,
                                           Gtk::BUTTONS_OK, true);
     show_as_launch_name(*dialog, launch_name_);

@@ -22,6 +22,7 @@
 #include "launch_settings.h"
 #include "preferences_store.h"
 #include "system/platform.h"
+#include "web/capture.h"
 #include "windows/window_host.h"
 
 namespace vantor {
@@ -72,6 +73,13 @@ class WebApp : public WindowHost, public sigc::trackable {
 
     // Opens the maker's download page in the system's browser.
     void open_download_page();
+
+    // What the pages of its windows capture now (camera, microphone,
+    // screen), together, and when that changes: for what shows it outside
+    // those windows, such as a tray item while they are hidden. Each window
+    // shows its own page's in its capture bar.
+    Capture capture() const;
+    sigc::signal<void(Capture)>& signal_capture_changed() { return capture_changed_; }
 
     // The web app ends: running downloads stop, a password still being
     // hashed is waited for, and the preferences are written. With
@@ -133,6 +141,7 @@ class WebApp : public WindowHost, public sigc::trackable {
     std::unique_ptr<UpdateCheck> update_check_;
     std::map<std::string, std::function<void()>, std::less<>> actions_;
     sigc::signal<void()> last_window_closed_;
+    sigc::signal<void(Capture)> capture_changed_;
     int saves_in_progress_ = 0;
     bool ended_ = false;
 };

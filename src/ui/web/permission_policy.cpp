@@ -12,6 +12,7 @@ namespace {
 // How a kind of request is treated.
 enum class Handling {
     Ask,               // the user answers, once per site
+    AskEveryTime,      // the user answers, and nothing is kept
     Allow,             // harmless: allowed without asking
     AllowWithCapture,  // allowed when the site may use the camera or microphone
     Refuse,
@@ -31,7 +32,7 @@ RequestKind kind_of(WebKitPermissionRequest* request) {
         auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
         // A screen shared with its sound is still the screen.
         if (webkit_user_media_permission_is_for_display_device(media))
-            return {Handling::Ask, {Permission::Screen}};
+            return {Handling::AskEveryTime, {Permission::Screen}};
         std::vector<Permission> kinds;
         if (webkit_user_media_permission_is_for_video_device(media))
             kinds.push_back(Permission::Camera);
@@ -121,6 +122,8 @@ PermissionPolicy::Verdict PermissionPolicy::consider(WebKitPermissionRequest* re
                 answers_.answer(question.origin, Permission::Microphone) == Answer::Allow;
             return {capture ? Answer::Allow : Answer::Deny, question};
         }
+        case Handling::AskEveryTime:
+            return {Answer::Undecided, question};
         case Handling::Ask:
             break;
     }
@@ -135,8 +138,13 @@ PermissionPolicy::Verdict PermissionPolicy::consider_downloads(const std::string
     return {kept_answer(question), question};
 }
 
+bool PermissionPolicy::keeps(const PermissionQuestion& question) {
+    return std::find(question.kinds.begin(), question.kinds.end(), Permission::Screen) ==
+           question.kinds.end();
+}
+
 Answer PermissionPolicy::kept_answer(const PermissionQuestion& question) const {
-    if (question.kinds.empty()) return Answer::Undecided;
+    if (question.kinds.empty() || !keeps(question)) return Answer::Undecided;
     bool all_allowed = true;
     for (const auto kind : question.kinds) {
         const auto answer = answers_.answer(question.origin, kind);

@@ -1,13 +1,17 @@
 // What the permission requests of a launch name's pages get. Notifications,
-// camera, microphone, location and screen sharing are asked of the user once
-// per site and the answer kept; pointer lock is allowed, as browsers allow it
-// without asking (Escape gives the pointer back); the names of the camera and
-// microphone devices are given to a site that may use one of them; every other
-// kind (clipboard reading, DRM key systems, storage access for other sites,
-// ...) is refused. Whether a site may download several files without the
-// user's click (automatic downloads) is asked and kept the same way. A page
-// without a site of its own (the welcome page, a local file, about:blank)
-// gets nothing. Shared by every page window of the launch
+// camera, microphone and location are asked of the user once per site and the
+// answer kept. Sharing the screen is asked every time and never kept, either
+// way: what it shows is whatever is on the screen at that moment, so a yes
+// given for one call cannot stand for the next (browsers ask every time too),
+// and an answer kept by an older version counts for nothing. Pointer lock is
+// allowed, as browsers allow it without asking (Escape gives the pointer
+// back); the names of the camera and microphone devices are given to a site
+// that may use one of them; every other kind (clipboard reading, DRM key
+// systems, storage access for other sites, ...) is refused. Whether a site may
+// download several files without the user's click (automatic downloads) is
+// asked once per site and kept like the first kinds. A page without a site of
+// its own (the welcome page, a local file, about:blank) gets nothing. Shared
+// by every page window of the launch
 // name, so an answer given in one counts in all.
 #pragma once
 
@@ -59,8 +63,11 @@ class PermissionPolicy {
     Verdict consider_downloads(const std::string& page_uri);
 
     // The kept answer to a question, as of the last look at the file: Deny
-    // when a kind asked is denied, Allow when every kind is allowed.
+    // when a kind asked is denied, Allow when every kind is allowed; always
+    // Undecided for a question that is never kept.
     Answer kept_answer(const PermissionQuestion& question) const;
+    // Whether the answer to a question is kept (false for the screen).
+    static bool keeps(const PermissionQuestion& question);
 
     // Keeps the user's answer to a question for every kind it asks, then
     // tells every window (signal_answers_changed), whose waiting requests may

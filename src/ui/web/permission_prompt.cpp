@@ -79,6 +79,11 @@ void PermissionPrompt::answer(Choice choice) {
         return;
     }
     const auto question = waiting_.front().question;
+    if (!PermissionPolicy::keeps(question)) {
+        // Holds for the requests waiting now, and nothing is kept.
+        answer_all(question, choice == Choice::Allow ? Answer::Allow : Answer::Deny);
+        return;
+    }
     switch (choice) {
         case Choice::Allow:
             policy_.remember(question, Answer::Allow);  // answers this view's requests too

@@ -1,11 +1,12 @@
 // The permission requests of one view's page, put to the user one after
 // another. A request the policy answers (a kept answer, a harmless kind, a
 // refused kind) is never put to the user; the user's Allow or Deny is kept by
-// the policy. A dismissed question, the page moving on to another page, or
-// the prompt going answers nothing: WebKit is told no, which lets the page
-// stop waiting, and nothing is kept, so the site asks again another time.
-// What shows the question (the window's permission bar) follows
-// signal_question_changed() and answers through answer().
+// the policy, where it keeps answers of that kind (it keeps none for the
+// screen: each request to share it is asked). A dismissed question, the page
+// moving on to another page, or the prompt going answers nothing: WebKit is
+// told no, which lets the page stop waiting, and nothing is kept, so the site
+// asks again another time. What shows the question (the window's permission
+// bar) follows signal_question_changed() and answers through answer().
 //
 // The page's automatic downloads (those it starts without the user's click
 // or key) are such requests too: the first of a page goes on, as browsers let

@@ -4,6 +4,7 @@
 
 #include "files.h"
 #include "shared_sign_in.h"
+#include "web/capture_watch.h"
 #include "web/compositing.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
@@ -49,7 +50,8 @@ WebSession::WebSession(LaunchFiles files, std::string download_dir, std::string 
       app_name_(std::move(app_name)),
       settings_(files_.settings),
       data_manager_(web_data_manager(read_settings())),
-      context_(adopt_ref(new_context(data_manager_.get()))) {
+      context_(adopt_ref(new_context(data_manager_.get()))),
+      capture_(std::make_unique<CaptureWatch>()) {
     // The engine's favicon database stays off: the session fetches the
     // pages' icons itself, at a bounded cost (site_icons.h).
     // Before any page: the engine asks it for the kept notification answers
@@ -106,6 +108,7 @@ std::unique_ptr<WebView> WebSession::related_view(WebView& opener) {
 void WebSession::attach(WebView& view) {
     if (!site_icons_) site_icons_ = std::make_unique<SiteIcons>();
     site_icons_->follow(view);
+    capture_->follow(view);
     view.set_notification_handler([this, &view](WebKitNotification* notification) {
         notifications().show(view, notification);
     });

@@ -19,6 +19,7 @@
 
 namespace vantor {
 
+class CaptureWatch;
 class Downloads;
 class PermissionPolicy;
 class SiteChoices;
@@ -58,6 +59,8 @@ class WebSession {
     const SettingsFile& settings() const { return settings_; }
     // The name the app goes by (the launch name).
     const std::string& app_name() const { return app_name_; }
+    // What the pages capture (camera, microphone, screen), together.
+    CaptureWatch& capture() { return *capture_; }
 
     const LaunchFiles& files() const { return files_; }
     bool sandboxed() const { return sandboxed_; }
@@ -83,6 +86,7 @@ class WebSession {
     std::unique_ptr<PermissionPolicy> permission_policy_;
     std::unique_ptr<Downloads> downloads_;
     std::unique_ptr<SiteChoices> site_choices_;
+    std::unique_ptr<CaptureWatch> capture_;
     std::unique_ptr<WebNotifications> notifications_;
     std::unique_ptr<SiteIcons> site_icons_;
 };

@@ -138,6 +138,7 @@ struct WebView::Engine {
     static void on_ready_to_show(WebKitWebView*, gpointer self);
     static void on_close(WebKitWebView*, gpointer self);
     static void on_title(GObject*, GParamSpec*, gpointer self);
+    static void on_capture(GObject*, GParamSpec*, gpointer self);
     static gboolean on_tls_error(WebKitWebView*, char* uri, GTlsCertificate*,
                                  GTlsCertificateFlags errors, gpointer self);
     static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -218,6 +219,11 @@ WebView* WebView::of(WebKitWebView* view) {
 }
 
 WebView::~WebView() {
+    // The page goes, and its capture with it.
+    if (capture_.any()) {
+        capture_ = {};
+        capture_changed_.emit(capture_);
+    }
     *alive_ = nullptr;
     g_object_set_qdata(G_OBJECT(view_.get()), view_quark(), nullptr);
     std::erase(every_view(), this);
@@ -256,6 +262,9 @@ void WebView::connect_signals() {
                               G_CALLBACK(&Engine::on_show_notification), this);
     connections_.emplace_back(view_.get(), "load-changed", G_CALLBACK(&Engine::on_load_changed),
                               this);
+    for (const char* state : {"notify::camera-capture-state", "notify::microphone-capture-state",
+                              "notify::display-capture-state"})
+        connections_.emplace_back(view_.get(), state, G_CALLBACK(&Engine::on_capture), this);
     connections_.emplace_back(view_.get(), "mouse-target-changed",
                               G_CALLBACK(&Engine::on_mouse_target_changed), this);
     WebKitFindController* finder = webkit_web_view_get_find_controller(view_.get());
@@ -501,6 +510,46 @@ void WebView::Engine::on_close(WebKitWebView*, gpointer self) {
 void WebView::Engine::on_title(GObject*, GParamSpec*, gpointer self) {
     auto* view = static_cast<WebView*>(self);
     view->title_changed_.emit(view->title());
+}
+
+namespace {
+
+CaptureState capture_state(WebKitMediaCaptureState state) {
+    switch (state) {
+        case WEBKIT_MEDIA_CAPTURE_STATE_ACTIVE:
+            return CaptureState::On;
+        case WEBKIT_MEDIA_CAPTURE_STATE_MUTED:
+            return CaptureState::Paused;
+        case WEBKIT_MEDIA_CAPTURE_STATE_NONE:
+            break;
+    }
+    return CaptureState::Off;
+}
+
+}  // namespace
+
+void WebView::Engine::on_capture(GObject*, GParamSpec*, gpointer self) {
+    auto* view = static_cast<WebView*>(self);
+    WebKitWebView* engine = view->view_.get();
+    // The engine notifies all three states whenever one of them changes, and
+    // some changes twice: only a real change is passed on.
+    const Capture now{capture_state(webkit_web_view_get_camera_capture_state(engine)),
+                      capture_state(webkit_web_view_get_microphone_capture_state(engine)),
+                      capture_state(webkit_web_view_get_display_capture_state(engine))};
+    if (now == view->capture_) return;
+    view->capture_ = now;
+    view->capture_changed_.emit(now);
+}
+
+void WebView::stop_capture() {
+    // A state set to none cannot be set again: the page's tracks have ended.
+    WebKitWebView* engine = view_.get();
+    if (capture_.camera != CaptureState::Off)
+        webkit_web_view_set_camera_capture_state(engine, WEBKIT_MEDIA_CAPTURE_STATE_NONE);
+    if (capture_.microphone != CaptureState::Off)
+        webkit_web_view_set_microphone_capture_state(engine, WEBKIT_MEDIA_CAPTURE_STATE_NONE);
+    if (capture_.screen != CaptureState::Off)
+        webkit_web_view_set_display_capture_state(engine, WEBKIT_MEDIA_CAPTURE_STATE_NONE);
 }
 
 void WebView::Engine::on_mouse_target_changed(WebKitWebView*, WebKitHitTestResult* hit, guint,

@@ -20,6 +20,7 @@
 
 #include "gobject_ptr.h"
 #include "icon_choice.h"
+#include "web/capture.h"
 #include "web/engine_types.h"
 
 namespace vantor {
@@ -127,6 +128,15 @@ class WebView {
     // once for each navigation, the earliest first.
     bool started_without_gesture(const std::string& uri);
 
+    // What the page captures now (camera, microphone, screen), as the engine
+    // says; it changed (and, when the view goes while the page captured
+    // something, it is nothing any more).
+    Capture capture() const { return capture_; }
+    sigc::signal<void(Capture)>& signal_capture_changed() { return capture_changed_; }
+    // Ends every capture of the page: its tracks end, as if the page had
+    // stopped them, and it must ask again for more.
+    void stop_capture();
+
     // Permissions and notifications of the page, for the policy classes.
     // A page asks for a permission (camera, location, notifications, ...). The
     // handler answers it now or later (taking a reference of its own to keep
@@ -212,6 +222,8 @@ class WebView {
     bool has_shown_page_ = false;
     std::vector<Navigation> navigations_;     // the latest, oldest first
     std::vector<std::string> program_loads_;  // not yet seen as navigations
+    Capture capture_;
+    sigc::signal<void(Capture)> capture_changed_;
     // Whether this view still exists, for work that may end after it (the
     // views it opened among them).
     std::shared_ptr<WebView*> alive_ = std::make_shared<WebView*>(this);

@@ -4,6 +4,7 @@
 #include <gdkmm/monitor.h>
 
 #include "address.h"
+#include "system/display.h"
 #include "web/downloads.h"
 #include "web/permission_policy.h"
 #include "web/site_choices.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(WindowHost& host, WebSession& session, std::unique_ptr<We
         [this](WebView& opener, bool gesture) { return host_.popup_for(opener, gesture); });
     add_accel_group(accels_);
     content_.pack_start(*menu_bar_, Gtk::PACK_SHRINK);
+    capture_bar_ = std::make_unique<CaptureBar>(*view_);
+    content_.pack_start(*capture_bar_, Gtk::PACK_SHRINK);
     content_.pack_start(*navigation_bars_, Gtk::PACK_SHRINK);
     // The page's permission requests.
     permissions_ = std::make_unique<PermissionPrompt>(*view_, session.permission_policy());
@@ -138,7 +141,12 @@ void MainWindow::place(const WindowGeometry& stored) {
     const auto place = placed(stored, get_display());
     const int width = static_cast<int>(place.width);
     const int height = static_cast<int>(place.height);
-    move(static_cast<int>(place.x), static_cast<int>(place.y));
+    // On Wayland the compositor places the window; the record keeps the
+    // place it had.
+    stored_left_ = stored.left;
+    stored_top_ = stored.top;
+    if (windows_have_a_place(get_display()))
+        move(static_cast<int>(place.x), static_cast<int>(place.y));
     resize(width, height + menu_bar_height());
     last_width_ = width;
     last_height_ = height;
@@ -169,6 +177,10 @@ bool MainWindow::on_configure_event(GdkEventConfigure* event) {
     if (width == last_width_ && height == last_height_) return handled;  // moved, not resized
     last_width_ = width;
     last_height_ = height;
+    if (!windows_have_a_place(get_display())) {
+        resized_.emit({stored_left_, stored_top_, width, height});
+        return handled;
+    }
     int left = 0, top = 0;
     get_position(left, top);
     resized_.emit({left, top, width, height});

@@ -1,9 +1,10 @@
 // The main window: the menu bar over a web view that fills the rest, titled
 // with the address. It comes back at the stored place and size and reports
 // every resize. Its icon is its site's, kept for the next start. Between the
-// menu bar and the page: the bars about where the page's links go (the page of
-// another site, a link that left, an outside program) and the page's
-// permission requests.
+// menu bar and the page, from the top: a bar that says what the page captures
+// (camera, microphone, screen) while it does, the bars about where the page's
+// links go (the page of another site, a link that left, an outside program)
+// and the page's permission requests.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -18,6 +19,7 @@
 #include "web/web_session.h"
 #include "web/web_view.h"
 #include "window_record.h"
+#include "windows/capture_bar.h"
 #include "windows/document_window.h"
 #include "windows/download_bar.h"
 #include "windows/link_overlay.h"
@@ -55,11 +57,15 @@ class MainWindow : public DocumentWindow {
     // Applies the stored geometry (brought onto the screens there are) while
     // the window is still hidden; from then on every resize is reported. The
     // width and height are those of the page: the area below the menu bar.
+    // Where the compositor alone places windows (Wayland), only the size is
+    // applied.
     void place(const WindowGeometry& stored);
 
     // The window's new place and size after the user resized it (a move alone
     // reports nothing). The width and height are those of the page, which
     // never goes below kMinWindowSide nor above kMaxWindowSide either way.
+    // Where a window cannot learn its place (Wayland), the place reported is
+    // the stored one, as place() got it.
     sigc::signal<void(WindowGeometry)>& signal_resized() { return resized_; }
 
   protected:
@@ -88,8 +94,12 @@ class MainWindow : public DocumentWindow {
     sigc::signal<void(WindowGeometry)> resized_;
     sigc::connection focus_changed_;
     bool placed_ = false;
+    std::int64_t stored_left_ = 0;
+    std::int64_t stored_top_ = 0;
     int last_width_ = 0;
     int last_height_ = 0;
+    // What the page captures, in a bar above it.
+    std::unique_ptr<CaptureBar> capture_bar_;
     // The page's permission requests, asked in a bar above it.
     std::unique_ptr<PermissionPrompt> permissions_;
     std::unique_ptr<PermissionBar> permission_bar_;

@@ -33,6 +33,7 @@ PopupWindow::PopupWindow(WindowHost& host, WebSession& session, WebView& opener)
     content_.pack_end(view_->widget(), Gtk::PACK_EXPAND_WIDGET);
     add(content_);
     content_.show_all();
+    content_.pack_start(capture_bar_, Gtk::PACK_SHRINK);
     content_.pack_start(navigation_bars_, Gtk::PACK_SHRINK);
     content_.pack_start(permission_bar_, Gtk::PACK_SHRINK);
     navigation_bars_.show();

@@ -3,11 +3,12 @@
 // sign-in windows work. Titled with its page's title, and showing its page's
 // icon; Ctrl+W closes it. Its page's links go where the main window's would
 // (the same policy, with the same bars above the page: the page of another
-// site, a link that left, an outside program), and its page's permission
-// requests are asked in a bar of its own. A window whose first response
-// becomes a download (a page's "Download as" opening the file in a new
-// window) closes once the download has begun, as browsers' do: the download
-// shows in the main window.
+// site, a link that left, an outside program). What its page captures is shown
+// in a bar of its own at the top, and its page's permission requests are asked
+// in another, above the page. A window whose first response becomes a
+// download (a page's "Download as" opening the file in a new window) closes
+// once the download has begun, as browsers' do: the download shows in the
+// main window.
 #pragma once
 
 #include <gtkmm/box.h>
@@ -18,6 +19,7 @@
 #include "web/permission_prompt.h"
 #include "web/web_session.h"
 #include "web/web_view.h"
+#include "windows/capture_bar.h"
 #include "windows/document_window.h"
 #include "windows/navigation_bars.h"
 #include "windows/permission_bar.h"
@@ -48,6 +50,7 @@ class PopupWindow : public DocumentWindow {
     SiteIcon site_icon_{*this, *view_};
     GdkRectangle opener_area_{};   // where the asking page's window stood
     bool only_downloads_ = false;  // opened only for a download: it goes
+    CaptureBar capture_bar_{*view_};
     // The page's permission requests, asked in a bar above it.
     PermissionPrompt permissions_;
     PermissionBar permission_bar_{permissions_, view_->widget()};
