@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "background_work.h"
+#include "background.h"
 #include "gobject_ptr.h"
 #include "page_summary.h"
 

@@ -7,7 +7,7 @@
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/stylecontext.h>
 
-#include "background_work.h"
+#include "background.h"
 #include "icon_view.h"
 #include "page_summary.h"
 #include "web_app.h"

@@ -13,7 +13,7 @@
 #include <gtkmm/stylecontext.h>
 #include <sigc++/adaptors/track_obj.h>
 
-#include "background_work.h"
+#include "background.h"
 #include "icon_image.h"
 #include "icon_view.h"
 #include "site.h"

@@ -5,13 +5,13 @@
 #include <gtkmm/messagedialog.h>
 
 #include "address.h"
+#include "background.h"
 #include "dialogs/about_window.h"
 #include "dialogs/message_box.h"
 #include "dialogs/password_dialog.h"
 #include "dialogs/preferences_dialog.h"
 #include "launch_name.h"
 #include "password_record.h"
-#include "system/background.h"
 #include "system/config.h"
 #include "system/desktop_identity.h"
 #include "system/display.h"

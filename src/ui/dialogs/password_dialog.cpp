@@ -2,8 +2,8 @@
 
 #include <sigc++/adaptors/track_obj.h>
 
+#include "background.h"
 #include "password_record.h"
-#include "system/background.h"
 
 namespace vantor {
 

@@ -15,9 +15,9 @@
 #include <cstring>
 
 #include "address.h"
+#include "background.h"
 #include "file_name.h"
 #include "files.h"
-#include "system/background.h"
 #include "web/web_view.h"
 
 namespace vantor {

@@ -2,9 +2,9 @@
 
 #include <webkit2/webkit2.h>
 
+#include "background.h"
 #include "link_route.h"
 #include "site.h"
-#include "system/background.h"
 #include "system/scheme_program.h"
 #include "text.h"
 #include "web/site_choices.h"

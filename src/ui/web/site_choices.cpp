@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "background.h"
 #include "files.h"
 #include "inflate.h"
 #include "link_settings.h"
-#include "system/background.h"
 
 namespace vantor {
 

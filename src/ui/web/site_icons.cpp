@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "background.h"
 #include "icon_choice.h"
 #include "picture.h"
 #include "site_permissions.h"
-#include "system/background.h"
 #include "system/config.h"
 #include "system/http_get.h"
 

@@ -1,6 +1,7 @@
-// Work that must not hold up the window (password hashing) runs on a worker
-// thread; its result comes back on the main thread, to an object that may
-// have gone meanwhile.
+// Work that must not hold up a window (password hashing, reading and writing
+// files, decoding pictures, asking the desktop) runs on a worker thread; its
+// result comes back on the main thread, to an object that may have gone
+// meanwhile. Both GTK programs use it: the program and the Web Apps window.
 #pragma once
 
 #include <sigc++/functors/slot.h>
