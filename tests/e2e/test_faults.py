@@ -473,7 +473,14 @@ class DownloadLeftovers(unittest.TestCase):
         self.assertTrue(leftovers <= set(os.listdir(downloads)),
                         "a running copy's files stay")
 
+        # Every process of the killed copy stops first, so that none of them
+        # (its network process above all) can tidy up after the others.
         helpers = self.descendants(killed.process.pid)
+        for pid in [killed.process.pid, *helpers]:
+            try:
+                os.kill(pid, signal.SIGSTOP)
+            except ProcessLookupError:
+                pass
         killed.kill()
         for pid in helpers:
             try:
