@@ -6,7 +6,6 @@ namespace vantor {
 
 namespace {
 
-// The info bar's own close button, which it names for no one.
 GtkWidget* close_button(GtkWidget* root) {
     if (GTK_IS_BUTTON(root) &&
         gtk_style_context_has_class(gtk_widget_get_style_context(root), "close")) {
@@ -29,6 +28,16 @@ GtkWidget* close_button(GtkWidget* root) {
 
 }  // namespace
 
+GtkWidget* show_close_button(Gtk::InfoBar& bar, const std::string& tooltip) {
+    bar.set_show_close_button(true);
+    GtkWidget* close = close_button(GTK_WIDGET(bar.gobj()));
+    if (close != nullptr) {
+        gtk_widget_set_tooltip_text(close, tooltip.c_str());
+        atk_object_set_name(gtk_widget_get_accessible(close), "Close");
+    }
+    return close;
+}
+
 PageBar::PageBar(Gtk::Widget& page, const std::string& name, Gtk::MessageType type) : page_(page) {
     set_name(name);
     set_message_type(type);
@@ -41,11 +50,7 @@ PageBar::PageBar(Gtk::Widget& page, const std::string& name, Gtk::MessageType ty
 }
 
 void PageBar::add_close_button(const std::string& tooltip) {
-    set_show_close_button(true);
-    if (GtkWidget* close = close_button(GTK_WIDGET(gobj()))) {
-        gtk_widget_set_tooltip_text(close, tooltip.c_str());
-        atk_object_set_name(gtk_widget_get_accessible(close), "Close");
-    }
+    show_close_button(*this, tooltip);
 }
 
 void PageBar::tell(const std::string& text) {

@@ -13,6 +13,11 @@
 
 namespace vantor {
 
+// Shows the info bar's own close button (which GTK names for no one) with a
+// tooltip and the accessible name "Close"; the button, or nullptr when GTK
+// made none.
+GtkWidget* show_close_button(Gtk::InfoBar& bar, const std::string& tooltip);
+
 class PageBar : public Gtk::InfoBar {
   protected:
     // page is where the keyboard goes back to; name is the bar's widget name.

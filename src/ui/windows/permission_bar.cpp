@@ -3,33 +3,14 @@
 #include <gdk/gdkx.h>
 #include <gtkmm/window.h>
 
+#include "windows/page_bar.h"
+
 namespace vantor {
 
 namespace {
 
 constexpr int kAllow = 1;
 constexpr int kDeny = 2;
-
-// The bar's own close button, which it names for no one.
-GtkWidget* close_button(GtkWidget* root) {
-    if (GTK_IS_BUTTON(root) &&
-        gtk_style_context_has_class(gtk_widget_get_style_context(root), "close")) {
-        return root;
-    }
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    GList* children = nullptr;
-    gtk_container_forall(
-        GTK_CONTAINER(root),
-        [](GtkWidget* child, gpointer list) {
-            *static_cast<GList**>(list) = g_list_append(*static_cast<GList**>(list), child);
-        },
-        &children);
-    GtkWidget* found = nullptr;
-    for (GList* each = children; each != nullptr && found == nullptr; each = each->next)
-        found = close_button(GTK_WIDGET(each->data));
-    g_list_free(children);
-    return found;
-}
 
 bool on_x11(GdkWindow* window) {
     return window != nullptr && GDK_IS_X11_DISPLAY(gdk_window_get_display(window));
@@ -53,12 +34,8 @@ PermissionBar::PermissionBar(PermissionPrompt& prompt, Gtk::Widget& page)
     allow_->set_name("permission-allow");
     // Closing answers nothing: the request is not granted, and the site asks
     // again another time.
-    set_show_close_button(true);
-    if (GtkWidget* close = close_button(GTK_WIDGET(gobj()))) {
+    if (GtkWidget* close = show_close_button(*this, "Decide later"))
         gtk_widget_set_name(close, "permission-close");
-        gtk_widget_set_tooltip_text(close, "Decide later");
-        atk_object_set_name(gtk_widget_get_accessible(close), "Close");
-    }
     set_no_show_all(true);
     hide();
     prompt_.signal_question_changed().connect(
